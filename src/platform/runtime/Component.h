@@ -1,0 +1,32 @@
+#pragma once
+// Base of everything attached to a scene object: behaviours, colliders, bodies, renderers.
+#include "platform/runtime/Handle.h"
+
+#include <memory>
+
+namespace quorvale {
+
+class SceneObject;
+class Transform;
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& Object() const { return *_object; }
+    Transform& GetTransform() const;
+    // Alive until the component or its object is destroyed.
+    std::weak_ptr<char> Life() const { return _life; }
+    bool IsDestroyed() const { return !_life; }
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    SceneObject* _object = nullptr;
+    LifeToken _life = std::make_shared<char>(0);
+};
+
+}  // namespace quorvale

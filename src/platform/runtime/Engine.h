@@ -1,0 +1,211 @@
+#pragma once
+// The runtime: scenes and their objects, the frame loop with fixed physics steps, the tween clock,
+// routines and the main-thread queue. One engine is current at a time; game code reaches it
+// through the free functions below.
+#include "platform/runtime/MainThreadQueue.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/SceneObject.h"
+#include "platform/runtime/Template.h"
+#include "platform/timing/Routine.h"
+#include "platform/timing/TweenScheduler.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace quorvale {
+
+// A part of the platform that joins the frame: input is polled at its start, physics runs in
+// every fixed step, drawing at its end.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void BeginFrame() {}
+    virtual void PhysicsStep(float /*fixedDeltaTime*/) {}
+    virtual void EndFrame() {}
+    // Called before a scene's objects are torn down, so the system can drop what it holds of them.
+    virtual void OnObjectDestroyed(SceneObject& /*object*/) {}
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// A scene built in the background: progress rises to 0.9 once it is built, and the swap waits
+// until allowSceneActivation is true; then progress is 1 and isDone is set.
+struct AsyncSceneLoad {
+    std::string sceneName;
+    float progress = 0.0f;
+    bool allowSceneActivation = true;
+    bool isDone = false;
+};
+
+class Engine {
+public:
+    static constexpr float kFixedDeltaTime = 0.02f;
+    // Longest frame the fixed steps catch up on; a longer stall is not replayed step by step.
+    static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine game code talks to, or nullptr when none exists.
+    static Engine* Current();
+
+    // Scenes.
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    // Replaces the active scene at the start of the next frame. False for an unknown name.
+    bool LoadScene(const std::string& name);
+    // Builds the scene inactive during the next frame; swaps when activation is allowed.
+    std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& name);
+    Scene& ActiveScene() { return *_active; }
+    Scene& PersistentScene() { return *_persistent; }
+
+    // Objects.
+    SceneObject& CreateObject(const std::string& name, Transform* parent = nullptr);
+    // Builds the template under parent, keeping the template's own local transform.
+    SceneObject& Instantiate(const Template& recipe, Transform* parent = nullptr);
+    // Builds the template under parent at a world position and rotation.
+    SceneObject& Instantiate(const Template& recipe, const glm::vec3& position, const glm::quat& rotation,
+                             Transform* parent = nullptr);
+    // Marks the object and its children destroyed at once; their hooks run and memory goes at the
+    // end of the frame.
+    void Destroy(SceneObject& object);
+    // Moves a root object (a child is detached first) into the scene that survives loads.
+    void DontDestroyOnLoad(SceneObject& object);
+
+    // Any live behaviour of type T on an active object of a loaded scene; the first in scene order.
+    template <class T>
+    T* FindAnyObjectOfType() {
+        T* found = nullptr;
+        VisitLiveBehaviours([&](Behaviour& behaviour) {
+            found = As<T>(behaviour);
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    int CountObjectsOfType() {
+        int count = 0;
+        VisitLiveBehaviours([&](Behaviour& behaviour) {
+            if (As<T>(behaviour)) ++count;
+            return true;
+        });
+        return count;
+    }
+    // Visits live behaviours until the visitor returns false.
+    void VisitLiveBehaviours(const std::function<bool(Behaviour&)>& visitor);
+
+    // Frames.
+    void Frame(float deltaSeconds);
+    int FrameCount() const { return _frameCount; }
+    float Time() const { return _time; }
+    float DeltaTime() const { return _deltaTime; }
+    int TargetFrameRate() const { return _targetFrameRate; }
+    void SetTargetFrameRate(int framesPerSecond) { _targetFrameRate = framesPerSecond; }
+
+    TweenScheduler& Tweens() { return _tweens; }
+    RoutineRunner& Routines() { return _routines; }
+    MainThreadQueue& MainThread() { return _mainThread; }
+
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& added = *owned;
+        _systems.push_back(std::move(owned));
+        return added;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& system : _systems)
+            if (auto* found = dynamic_cast<T*>(system.get())) return found;
+        return nullptr;
+    }
+
+    // Called by SceneObject and Behaviour; not for game code.
+    void OnComponentAdded(SceneObject& object, Component& component);
+    void OnActiveChanged(SceneObject& object, bool wasActive);
+    void OnEnabledChanged(Behaviour& behaviour);
+
+private:
+    template <class T>
+    static T* As(Behaviour& behaviour) {
+        if constexpr (std::is_base_of_v<T, Behaviour>)
+            return &behaviour;
+        else
+            return dynamic_cast<T*>(&behaviour);
+    }
+    using Hook = void (Behaviour::*)();
+
+    SceneObject& Construct(const Template& recipe, Transform* parent, const glm::vec3* position,
+                           const glm::quat* rotation);
+    void ApplySceneLoads();
+    std::unique_ptr<Scene> BuildScene(const std::string& name);
+    void SwapActiveScene(std::unique_ptr<Scene> next);
+    void Awaken(SceneObject& object);
+    void Disable(SceneObject& object);
+    void RunPendingStarts();
+    void CallAll(Hook hook);
+    void Call(Behaviour& behaviour, Hook hook, const char* hookName);
+    void MarkDestroyed(SceneObject& object);
+    void TearDown(SceneObject& object);
+    void FlushDestroyed();
+    void DestroyScene(Scene& scene);
+    bool IsConstructing(const SceneObject& object) const;
+
+    std::unique_ptr<Scene> _active;
+    std::unique_ptr<Scene> _persistent;
+    std::map<std::string, SceneBuilder> _builders;
+    std::string _pendingLoad;
+    std::shared_ptr<AsyncSceneLoad> _asyncLoad;
+    std::unique_ptr<Scene> _asyncScene;
+    Scene* _buildTarget = nullptr;
+    // Roots of templates being built: their objects wake once the build is over.
+    std::vector<SceneObject*> _constructing;
+
+    std::vector<SceneObject*> _pendingDestroy;
+    std::vector<Handle<Behaviour>> _startQueue;
+    std::vector<Behaviour*> _walk;
+
+    TweenScheduler _tweens;
+    RoutineRunner _routines;
+    MainThreadQueue _mainThread;
+    std::vector<std::unique_ptr<EngineSystem>> _systems;
+
+    int _frameCount = 0;
+    float _time = 0.0f;
+    float _deltaTime = 0.0f;
+    double _fixedAccumulator = 0.0;
+    int _targetFrameRate = 60;
+    Engine* _previous = nullptr;
+};
+
+// Free functions for game code; each acts on the current engine.
+SceneObject& Instantiate(const Template& recipe, Transform* parent = nullptr);
+SceneObject& Instantiate(const Template& recipe, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent = nullptr);
+void Destroy(SceneObject& object);
+void DontDestroyOnLoad(SceneObject& object);
+template <class T>
+T* FindAnyObjectOfType() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->FindAnyObjectOfType<T>() : nullptr;
+}
+template <class T>
+int CountObjectsOfType() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->CountObjectsOfType<T>() : 0;
+}
+
+// The frame clock as game code reads it.
+struct Time {
+    static float deltaTime();
+    static float time();
+    static int frameCount();
+};
+
+}  // namespace quorvale

@@ -1,0 +1,224 @@
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvale {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Writes "<label>.<hook>" into a shared journal for every hook the runtime calls.
+class Recorder : public Behaviour {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
+    std::function<void(Recorder&)> onUpdate;
+
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override {
+        Note("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* hook) {
+        if (journal) journal->push_back(label + "." + hook);
+    }
+};
+
+class Other : public Behaviour {};
+
+struct RuntimeTest : ::testing::Test {
+    std::vector<std::string> journal;  // outlives the engine, whose teardown still writes to it
+    Engine engine;
+
+    Template RecorderTemplate(const std::string& label) {
+        return {label, [this, label](SceneObject& root) {
+                    auto& recorder = root.AddComponent<Recorder>();
+                    recorder.journal = &journal;
+                    recorder.label = label;
+                }};
+    }
+    // Journal entries for one hook only.
+    std::vector<std::string> Only(const std::string& suffix) const {
+        std::vector<std::string> picked;
+        for (const auto& entry : journal)
+            if (entry.ends_with(suffix)) picked.push_back(entry);
+        return picked;
+    }
+};
+
+TEST_F(RuntimeTest, HooksRunInLifecycleOrder) {
+    engine.RegisterScene("Stage", [this](Scene&) { Instantiate(RecorderTemplate("a")); });
+    engine.LoadScene("Stage");
+    EXPECT_TRUE(journal.empty()) << "a load waits for the next frame";
+
+    engine.Frame(0.02f);
+    EXPECT_THAT(journal, ElementsAre("a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"));
+
+    journal.clear();
+    Recorder* recorder = engine.FindAnyObjectOfType<Recorder>();
+    ASSERT_NE(recorder, nullptr);
+    Handle<Recorder> handle(recorder);
+    engine.Destroy(recorder->Object());
+    EXPECT_FALSE(handle.IsAlive()) << "a destroyed object is never handed out";
+    EXPECT_EQ(engine.FindAnyObjectOfType<Recorder>(), nullptr);
+    EXPECT_TRUE(journal.empty()) << "teardown hooks wait for the end of the frame";
+    engine.Frame(kFrame);
+    EXPECT_THAT(journal, ElementsAre("a.OnDisable", "a.OnDestroy"));
+}
+
+TEST_F(RuntimeTest, TemplateFieldsAreSetBeforeAwakeAndChildrenAreBuilt) {
+    struct Probe : Behaviour {
+        int value = 0;
+        int seenInAwake = -1;
+        void Awake() override { seenInAwake = value; }
+    };
+    Template recipe{"Probe", [](SceneObject& root) {
+                        root.AddComponent<Probe>().value = 7;
+                        SceneObject& child = Engine::Current()->CreateObject("Model", &root.GetTransform());
+                        child.GetTransform().localPosition = {0, 0.5f, 0};
+                    }};
+    SceneObject& board = engine.CreateObject("Board");
+    board.GetTransform().localPosition = {10, 0, 0};
+    SceneObject& made = Instantiate(recipe, {12, 1, 3}, glm::quat(1, 0, 0, 0), &board.GetTransform());
+
+    EXPECT_EQ(made.GetComponent<Probe>()->seenInAwake, 7);
+    EXPECT_EQ(made.GetTransform().localPosition, glm::vec3(2, 1, 3)) << "world position kept under the parent";
+    ASSERT_EQ(made.GetTransform().Children().size(), 1u);
+    EXPECT_EQ(made.GetTransform().GetChild(0)->Position(), glm::vec3(12, 1.5f, 3));
+}
+
+TEST_F(RuntimeTest, DestroyDuringTheWalkSkipsTheVictimAndFreesAtFrameEnd) {
+    SceneObject& killer = Instantiate(RecorderTemplate("killer"));
+    SceneObject& victim = Instantiate(RecorderTemplate("victim"));
+    SceneObject& child = engine.CreateObject("child", &victim.GetTransform());
+    Handle<Recorder> childRecorder(&child.AddComponent<Recorder>());
+    childRecorder->journal = &journal;
+    childRecorder->label = "child";
+    engine.Frame(kFrame);
+    journal.clear();
+
+    killer.GetComponent<Recorder>()->onUpdate = [&](Recorder&) { engine.Destroy(victim); };
+    engine.Frame(kFrame);
+    EXPECT_THAT(Only(".Update"), ElementsAre("killer.Update"));
+    EXPECT_FALSE(childRecorder.IsAlive()) << "children go with their parent";
+    EXPECT_THAT(Only(".OnDestroy"), ElementsAre("child.OnDestroy", "victim.OnDestroy"));
+    EXPECT_EQ(engine.ActiveScene().Objects().size(), 1u);
+}
+
+TEST_F(RuntimeTest, InactiveObjectsWakeOnActivationAndAreNotFound) {
+    Template hidden{"hidden", [this](SceneObject& root) {
+                        root.SetActive(false);
+                        auto& recorder = root.AddComponent<Recorder>();
+                        recorder.journal = &journal;
+                        recorder.label = "h";
+                    }};
+    SceneObject& object = Instantiate(hidden);
+    engine.Frame(kFrame);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(engine.CountObjectsOfType<Recorder>(), 0);
+
+    object.SetActive(true);
+    engine.Frame(kFrame);
+    object.SetActive(false);
+    EXPECT_THAT(journal, ElementsAre("h.Awake", "h.OnEnable", "h.Start", "h.FixedUpdate", "h.Update", "h.LateUpdate",
+                                     "h.OnDisable"));
+    EXPECT_EQ(engine.CountObjectsOfType<Recorder>(), 0);
+}
+
+TEST_F(RuntimeTest, FixedStepsFollowTheClockAtFiftyPerSecond) {
+    Instantiate(RecorderTemplate("a"));
+    for (int i = 0; i < 60; ++i) engine.Frame(kFrame);
+    EXPECT_EQ(Only(".FixedUpdate").size(), 50u);
+    EXPECT_EQ(Only(".Update").size(), 60u);
+    EXPECT_NEAR(engine.Time(), 1.0f, 1e-4);
+}
+
+TEST_F(RuntimeTest, SceneLoadReplacesObjectsButKeepsSurvivors) {
+    engine.RegisterScene("Game", [this](Scene&) {
+        Instantiate(RecorderTemplate("scene"));
+        DontDestroyOnLoad(Instantiate(RecorderTemplate("keeper")));
+    });
+    engine.LoadScene("Game");
+    engine.Frame(kFrame);
+    Handle<Recorder> first(engine.FindAnyObjectOfType<Recorder>());
+    ASSERT_TRUE(first.IsAlive());
+
+    engine.LoadScene("Game");
+    engine.Frame(kFrame);
+    // The reloaded scene brings a second keeper beside the surviving one, and a fresh scene object.
+    EXPECT_EQ(engine.CountObjectsOfType<Recorder>(), 3);
+    EXPECT_EQ(engine.PersistentScene().Objects().size(), 2u);
+    EXPECT_EQ(engine.ActiveScene().Objects().size(), 1u);
+    EXPECT_EQ(engine.ActiveScene().Name(), "Game");
+    EXPECT_FALSE(engine.LoadScene("Nowhere"));
+}
+
+TEST_F(RuntimeTest, BackgroundLoadHoldsActivationUntilAllowed) {
+    engine.RegisterScene("Game", [this](Scene&) { Instantiate(RecorderTemplate("next")); });
+    auto load = engine.LoadSceneAsync("Game");
+    ASSERT_TRUE(load);
+    load->allowSceneActivation = false;
+    for (int i = 0; i < 5; ++i) engine.Frame(kFrame);
+    EXPECT_FLOAT_EQ(load->progress, 0.9f);
+    EXPECT_FALSE(load->isDone);
+    EXPECT_TRUE(journal.empty()) << "the scene is built inactive";
+    EXPECT_EQ(engine.FindAnyObjectOfType<Recorder>(), nullptr);
+
+    load->allowSceneActivation = true;
+    engine.Frame(kFrame);
+    EXPECT_TRUE(load->isDone);
+    EXPECT_FLOAT_EQ(load->progress, 1.0f);
+    EXPECT_EQ(engine.ActiveScene().Name(), "Game");
+    EXPECT_NE(engine.FindAnyObjectOfType<Recorder>(), nullptr);
+}
+
+TEST_F(RuntimeTest, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
+    int ran = 0;
+    std::thread worker([&] { engine.MainThread().Post([&] { ++ran; }); });
+    worker.join();
+    EXPECT_EQ(ran, 0);
+    engine.Frame(kFrame);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(RuntimeTest, AFailingHookIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : Behaviour {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    LogCapture capture;
+    engine.CreateObject("bad").AddComponent<Thrower>();
+    Instantiate(RecorderTemplate("good"));
+    engine.Frame(kFrame);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "Update of 'bad' failed: boom"), 1);
+    EXPECT_THAT(Only(".Update"), ElementsAre("good.Update"));
+}
+
+TEST_F(RuntimeTest, TypeQueriesSeeDerivedTypesOnly) {
+    engine.CreateObject("o").AddComponent<Other>();
+    Instantiate(RecorderTemplate("a"));
+    Instantiate(RecorderTemplate("b"));
+    EXPECT_EQ(engine.CountObjectsOfType<Recorder>(), 2);
+    EXPECT_EQ(engine.CountObjectsOfType<Other>(), 1);
+    EXPECT_EQ(engine.CountObjectsOfType<Behaviour>(), 3);
+    EXPECT_EQ(engine.FindAnyObjectOfType<Recorder>()->label, "a");
+}
+
+}  // namespace
+}  // namespace quorvale
