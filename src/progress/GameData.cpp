@@ -1,0 +1,7 @@
+#include "progress/GameData.h"
+
+namespace quorvale {
+
+std::string GameData::Password;
+
+}  // namespace quorvale
