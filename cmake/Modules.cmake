@@ -1,13 +1,20 @@
 # Our own code builds with warnings as errors; dependencies are included as system headers.
 set(QUORVALE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
 
-# quorvale_module(NAME DIRS dir... DEPS target...): a static library of every source in the dirs.
+# quorvale_module(NAME DIRS dir... [FILES file...] [EXCLUDE file...] DEPS target...): a static library
+# of every source in the dirs, plus FILES, less EXCLUDE (paths under src/).
 function(quorvale_module name)
-  cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
   set(sources "")
   foreach(dir ${M_DIRS})
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
     list(APPEND sources ${found})
+  endforeach()
+  foreach(file ${M_FILES})
+    list(APPEND sources "${CMAKE_SOURCE_DIR}/src/${file}")
+  endforeach()
+  foreach(file ${M_EXCLUDE})
+    list(REMOVE_ITEM sources "${CMAKE_SOURCE_DIR}/src/${file}")
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})

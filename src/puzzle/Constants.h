@@ -1,0 +1,19 @@
+#pragma once
+// Game-wide numbers, fixed at compile time.
+#include "platform/timing/Easing.h"
+
+namespace quorvale {
+
+struct Constants {
+    // The last stage.
+    static constexpr int MAX_STAGE = 82;
+    // Seconds per unit of a pushed rock's slide, and the easing of that slide.
+    static constexpr float BOX_SLIDE_DURATION = 0.25f;
+    static constexpr Ease BOX_SLIDE_ANIMATION = Ease::InSine;
+    // Seconds of play within which a clear earns three, two and one stars.
+    static constexpr int STAR_3_THRESHOLD = 15;
+    static constexpr int STAR_2_THRESHOLD = 30;
+    static constexpr int STAR_1_THRESHOLD = 45;
+};
+
+}  // namespace quorvale
