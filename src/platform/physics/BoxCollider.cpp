@@ -1,0 +1,75 @@
+#include "platform/physics/BoxCollider.h"
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/runtime/SceneObject.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat4x4.hpp>
+
+namespace quorvale {
+
+namespace {
+std::uint64_t g_nextCreationIndex = 0;
+}
+
+BoxCollider::BoxCollider() : _creationIndex(g_nextCreationIndex++) {
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->Join(*this);
+}
+
+BoxCollider::~BoxCollider() {
+    if (_world) _world->Leave(*this);
+}
+
+bool BoxCollider::ChainUnchanged() const {
+    if (!_boxValid || _boxCenter != center || _boxSize != size) return false;
+    std::size_t level = 0;
+    for (const Transform* at = &GetTransform(); at; at = at->Parent(), ++level) {
+        if (level >= _chain.size()) return false;
+        const Link& link = _chain[level];
+        if (link.transform != at || link.position != at->localPosition || link.rotation != at->localRotation ||
+            link.scale != at->localScale)
+            return false;
+    }
+    return level == _chain.size();
+}
+
+void BoxCollider::Rebuild() const {
+    _chain.clear();
+    for (const Transform* at = &GetTransform(); at; at = at->Parent())
+        _chain.push_back({at, at->localPosition, at->localRotation, at->localScale});
+
+    glm::mat4 world(1.0f);
+    glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    for (auto link = _chain.rbegin(); link != _chain.rend(); ++link) {
+        world = world * glm::translate(glm::mat4(1.0f), link->position) * glm::mat4_cast(link->rotation) *
+                glm::scale(glm::mat4(1.0f), link->scale);
+        rotation = rotation * link->rotation;
+    }
+    const glm::vec3 boxCenter = glm::vec3(world * glm::vec4(center, 1.0f));
+    const std::array<glm::vec3, 3> columns{glm::vec3(world[0]) * std::abs(size.x),
+                                           glm::vec3(world[1]) * std::abs(size.y),
+                                           glm::vec3(world[2]) * std::abs(size.z)};
+    const std::array<glm::vec3, 3> fallback{rotation * glm::vec3(1, 0, 0), rotation * glm::vec3(0, 1, 0),
+                                            rotation * glm::vec3(0, 0, 1)};
+    _box = OrientedBox::FromColumns(boxCenter, columns, fallback);
+    _boxCenter = center;
+    _boxSize = size;
+    _boxValid = true;
+}
+
+const OrientedBox& BoxCollider::WorldBox() const {
+    if (!ChainUnchanged()) Rebuild();
+    return _box;
+}
+
+RigidBody* BoxCollider::AttachedRigidBody() const {
+    const auto& components = Object().Components();
+    if (components.size() != _bodyScanCount) {
+        _bodyScanCount = components.size();
+        _body = Object().GetComponent<RigidBody>();
+    }
+    return _body;
+}
+
+}  // namespace quorvale

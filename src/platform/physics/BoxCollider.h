@@ -1,0 +1,71 @@
+#pragma once
+// A box attached to a scene object: centre and size in the object's own space, placed in the world
+// by the object's transform (position, rotation, scale of it and its parents). Layer and tag come
+// from the object. A collider switched off is neither cast at nor touched.
+#include "platform/physics/OrientedBox.h"
+#include "platform/runtime/Component.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvale {
+
+class PhysicsWorld;
+class RigidBody;
+class Transform;
+
+class BoxCollider : public Component {
+public:
+    // Joins the physics world of the current engine, if it has one.
+    BoxCollider();
+    ~BoxCollider() override;
+
+    glm::vec3 center{0.0f};
+    glm::vec3 size{1.0f};
+
+    void SetEnabled(bool enabled) { _enabled = enabled; }
+    bool IsEnabled() const { return _enabled; }
+
+    // Rises with every collider made; an earlier collider wins a tie between casts' hits.
+    std::uint64_t CreationIndex() const { return _creationIndex; }
+
+    // The box in world space as the transforms stand now; recomputed only when they changed.
+    const OrientedBox& WorldBox() const;
+
+    // The rigid body on the same object, or nullptr.
+    RigidBody* AttachedRigidBody() const;
+
+private:
+    friend class PhysicsWorld;
+
+    // One transform of the chain from the object up to its root, as it stood when the box was made.
+    struct Link {
+        const Transform* transform;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    bool ChainUnchanged() const;
+    void Rebuild() const;
+
+    bool _enabled = true;
+    std::uint64_t _creationIndex;
+    PhysicsWorld* _world = nullptr;
+    std::size_t _slot = 0;
+
+    mutable bool _boxValid = false;
+    mutable glm::vec3 _boxCenter{0.0f};
+    mutable glm::vec3 _boxSize{0.0f};
+    mutable std::vector<Link> _chain;
+    mutable OrientedBox _box;
+
+    // Components are never removed from a live object, so the answer holds while the count stays.
+    mutable std::size_t _bodyScanCount = static_cast<std::size_t>(-1);
+    mutable RigidBody* _body = nullptr;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,121 @@
+#pragma once
+// The physics of one engine: the colliders and bodies of its scenes, the layer collision matrix,
+// exact line casts, dynamic bodies and contact events.
+//
+// Contacts, every fixed step: dynamic bodies move first; then every enabled collider whose object
+// carries a RigidBody is tested against every other enabled collider (on another object) whose
+// layer may touch it. Boxes that overlap or only touch (faces meeting exactly) are in contact.
+// The touching pairs are compared with those of the previous step, and OnContactBegin /
+// OnContactEnd go to every enabled behaviour of both objects, after all pairs are known: ends
+// first, then begins, each in the creation order of the pair's colliders (earlier collider's
+// object first). A pair is one collider pair: an object with two colliders touching another can
+// get two begins. A collider switched off, or an object deactivated or destroyed, leaves its
+// contacts without an end event; if it comes back while still touching, a new begin follows.
+// Two objects without rigid bodies never produce contacts.
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/OrientedBox.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/runtime/Engine.h"
+
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvale {
+
+class BoxCollider;
+class RigidBody;
+
+class PhysicsWorld : public EngineSystem {
+public:
+    // Takes in the colliders and bodies already present in the current engine's scenes; those
+    // made afterwards join on construction.
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world of the current engine, or nullptr.
+    static PhysicsWorld* Current();
+
+    // Acceleration of dynamic bodies that use gravity.
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    // Whether colliders on layers a and b may touch; symmetric, all pairs by default.
+    void SetLayerCollision(int a, int b, bool collide);
+    bool GetLayerCollision(int a, int b) const;
+
+    // The first collider on a layer of layerMask that the segment from start to end crosses: the
+    // nearest entry wins, equal entries go to the earlier collider. A collider whose box contains
+    // start (boundary included) is passed over. Colliders switched off, on inactive or destroyed
+    // objects, or in a scene not yet running are never hit. On a miss, hit is reset.
+    bool LineCast(const glm::vec3& start, const glm::vec3& end, RaycastHit& hit,
+                  int layerMask = LayerMask::kDefaultRaycastLayers) const;
+
+    void PhysicsStep(float fixedDeltaTime) override;
+
+    // Collider pairs touching as of the last step.
+    std::size_t ContactCount() const { return _contacts.size(); }
+
+private:
+    friend class BoxCollider;
+    friend class RigidBody;
+
+    struct Pair {
+        std::uint64_t firstIndex;
+        std::uint64_t secondIndex;
+        BoxCollider* first;
+        BoxCollider* second;
+        bool operator<(const Pair& other) const {
+            return firstIndex != other.firstIndex ? firstIndex < other.firstIndex : secondIndex < other.secondIndex;
+        }
+        bool SameAs(const Pair& other) const {
+            return firstIndex == other.firstIndex && secondIndex == other.secondIndex;
+        }
+    };
+    struct Event {
+        BoxCollider* first;
+        BoxCollider* second;
+        bool begin;
+    };
+    struct Candidate {
+        BoxCollider* collider;
+        const OrientedBox* box;
+        const SceneObject* object;
+        int layer;
+        bool hasBody;
+    };
+
+    void Join(BoxCollider& collider);
+    void Leave(BoxCollider& collider);
+    void Join(RigidBody& body);
+    void Leave(RigidBody& body);
+    void Compact();
+
+    static bool IsLive(const BoxCollider& collider);
+    void IntegrateBodies(float deltaTime);
+    void FindTouchingPairs();
+    void CollectEvents();
+    void Dispatch();
+    void Send(BoxCollider& own, BoxCollider& other, bool begin);
+
+    std::vector<BoxCollider*> _colliders;  // creation order; nullptr where one has left
+    std::vector<RigidBody*> _bodies;
+    bool _collidersHaveGaps = false;
+    bool _bodiesHaveGaps = false;
+    std::array<std::uint32_t, LayerMask::kLayerCount> _layerCollision;
+
+    std::vector<Candidate> _live;
+    // Indices into _live of the colliders on each layer.
+    std::array<std::vector<std::size_t>, LayerMask::kLayerCount> _liveByLayer;
+    std::vector<std::size_t> _bodyCandidates;
+    std::vector<Pair> _touching;
+    std::vector<Pair> _contacts;
+    std::vector<Event> _events;
+    std::vector<Event> _begins;
+};
+
+}  // namespace quorvale
