@@ -8,6 +8,7 @@
 namespace quorvale {
 
 class Routine;
+struct Contact;
 
 class Behaviour : public Component {
 public:
@@ -27,6 +28,9 @@ public:
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
+    // Contact events from the physics step: another body began or stopped touching this object.
+    virtual void OnContactBegin(const Contact& /*contact*/) {}
+    virtual void OnContactEnd(const Contact& /*contact*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
