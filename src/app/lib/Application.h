@@ -1,0 +1,31 @@
+#pragma once
+// The quorvale command: its options and the run they start.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvale {
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<int> frames;
+    std::optional<std::filesystem::path> dataDir;
+    // A replay: play one stage with the given moves and print the outcome as JSON.
+    bool replay = false;
+    int stage = 1;
+    std::optional<std::filesystem::path> stageFile;
+    std::string moves;
+    bool eager = false;
+};
+
+// Parses argv. Returns the exit status when the command is already answered (help, version,
+// a bad command line: status 2 with a message on err), or nothing to go on and run.
+std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOptions& options, std::ostream& out,
+                                    std::ostream& err);
+
+// Opens the saved state, starts the engine and runs it; returns the process exit status.
+int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace quorvale

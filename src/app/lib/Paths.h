@@ -1,0 +1,15 @@
+#pragma once
+// Where the game keeps its saved state and where it finds its assets.
+#include <filesystem>
+#include <optional>
+
+namespace quorvale {
+
+// $XDG_DATA_HOME/quorvale, else ~/.local/share/quorvale; nothing when neither variable is usable.
+std::optional<std::filesystem::path> DefaultDataFolder();
+
+// The assets folder: $QUORVALE_ASSETS when set, else beside the installed binary
+// (<prefix>/share/quorvale/assets), else the install prefix it was built for, else the source tree.
+std::filesystem::path FindAssetsFolder();
+
+}  // namespace quorvale

@@ -1,0 +1,199 @@
+#include "app/lib/Replay.h"
+
+#include "audio/SoundController.h"
+#include "core/Random.h"
+#include "platform/assets/AssetLoader.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/HeadlessRunner.h"
+#include "progress/UserData.h"
+#include "puzzle/GameController.h"
+#include "puzzle/Player.h"
+#include "scenes/BoardTemplates.h"
+#include "scenes/GameScene.h"
+#include "services/AdsController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+namespace quorvale {
+
+namespace {
+
+constexpr float kSwipeLength = 100.0f;
+constexpr float kAfterDecided = 3.0f;
+constexpr float kStillFor = 1.0f;
+// A replay that neither decides nor settles within this much virtual time is cut off.
+constexpr float kGiveUpAfter = 600.0f;
+
+// A folder under the system temp dir that goes with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvale-replay-XXXXXX").string();
+        if (mkdtemp(pattern.data())) _path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
+glm::vec2 SwipeDirection(char move) {
+    switch (move) {
+        case 'R': return {1, 0};
+        case 'L': return {-1, 0};
+        case 'U': return {0, 1};
+        default: return {0, -1};
+    }
+}
+
+const char* ResultName(MoveResult result) {
+    switch (result) {
+        case MoveResult::Slide: return "slide";
+        case MoveResult::Push: return "push";
+        case MoveResult::Blocked: return "blocked";
+        case MoveResult::None: return "none";
+        case MoveResult::Ignored: return "ignored";
+    }
+    return "ignored";
+}
+
+InputEvent TouchEvent(TouchPhase phase, glm::vec2 at) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Touch;
+    event.touch.fingerId = 0;
+    event.touch.phase = phase;
+    event.touch.position = at;
+    return event;
+}
+
+}  // namespace
+
+bool ValidateMoves(const std::string& moves, std::string& error) {
+    for (char move : moves) {
+        if (move == 'R' || move == 'L' || move == 'U' || move == 'D') continue;
+        error = std::string("unknown move '") + move + "' (moves are R, L, U and D)";
+        return false;
+    }
+    return true;
+}
+
+nlohmann::json RunReplay(const ReplayOptions& options) {
+    ScratchFolder scratch;
+    const std::filesystem::path dataDir = options.dataDir ? *options.dataDir : scratch.Path() / "data";
+    UserData::Open(dataDir);
+
+    const std::filesystem::path shippedAssets = AssetLoader::Root();
+    if (options.stageFile) {
+        // The file plays as stage N: it is copied to where stage N's description is looked up.
+        const auto assets = scratch.Path() / "assets";
+        std::error_code error;
+        std::filesystem::create_directories(assets / "Data", error);
+        std::filesystem::copy_file(*options.stageFile, assets / "Data" / ("Stage_" + std::to_string(options.stage) + ".json"),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error) Log::Error("Stage file {} cannot be read: {}", options.stageFile->string(), error.message());
+        AssetLoader::SetRoot(assets);
+    }
+    UserData::SetStageStatus(options.stage, 2);
+    UserData::SetCurrentStage(options.stage);
+    Random::Seed(0);
+
+    nlohmann::json report;
+    std::vector<std::string> sounds;
+    {
+        Engine engine;
+        auto& input = engine.AddSystem<Input>();
+        BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
+        RegisterScenes(engine);
+        HeadlessRunner runner(engine);
+        SoundController::SetPlayObserver([&sounds](std::string_view name) { sounds.emplace_back(name); });
+
+        engine.LoadScene(GameScene::Name);
+        runner.Step();
+        GameController* game = GameController::Instance();
+        game->StartGame();
+
+        Player* player = game->GetPlayer();
+        nlohmann::json moves = nlohmann::json::array();
+        std::optional<MoveResult> handled;
+        if (player) player->OnMoveHandled = [&handled](MoveResult result) { handled = result; };
+
+        auto settled = [&] {
+            if (!player || !game->IsPlaying() || game->IsGameClear() || player->IsMoving()) return false;
+            return options.eager || !player->IsMovingRock();
+        };
+        const glm::vec2 centre(static_cast<float>(Input::screenWidth()) / 2.0f,
+                               static_cast<float>(Input::screenHeight()) / 2.0f);
+        std::size_t next = 0;
+        float decidedFor = 0.0f, stillFor = 0.0f;
+        while (engine.Time() < kGiveUpAfter) {
+            if (game->IsGameClear()) {
+                if (decidedFor >= kAfterDecided) break;
+                decidedFor += runner.FrameTime();
+            } else if (next < options.moves.size() && player && settled()) {
+                const char move = options.moves[next++];
+                handled.reset();
+                input.Queue(TouchEvent(TouchPhase::Began, centre));
+                runner.Step();
+                input.Queue(TouchEvent(TouchPhase::Ended, centre + kSwipeLength * SwipeDirection(move)));
+                runner.Step();
+                moves.push_back({{"move", std::string(1, move)},
+                                 {"result", ResultName(handled.value_or(MoveResult::Ignored))}});
+                stillFor = 0.0f;
+                continue;
+            } else if (next >= options.moves.size() || !player) {
+                const bool still = !player || (!player->IsMoving() && !player->IsMovingRock());
+                stillFor = still ? stillFor + runner.FrameTime() : 0.0f;
+                if (stillFor >= kStillFor) break;
+            }
+            runner.Step();
+        }
+        // Moves never sent (the stage was decided first) count as ignored.
+        while (next < options.moves.size())
+            moves.push_back({{"move", std::string(1, options.moves[next++])}, {"result", "ignored"}});
+
+        const bool hasBoard = game->Data() != nullptr;
+        const bool cleared = hasBoard && game->IsGameClear() && game->CurrentCoin() == game->TargetCoin();
+        const bool lost = hasBoard && game->IsGameClear() && !cleared;
+        report["outcome"] = !hasBoard ? "no-board" : cleared ? "cleared" : lost ? "lost" : "undecided";
+        report["coins"] = game->CurrentCoin();
+        report["target"] = game->TargetCoin();
+        report["time"] = std::round(static_cast<double>(game->Timer()) * 1000.0) / 1000.0;
+        if (player) {
+            const glm::vec3 at = player->GetTransform().localPosition;
+            report["piece"] = {std::lround(at.x), std::lround(at.z)};
+        } else {
+            report["piece"] = nullptr;
+        }
+        nlohmann::json walls = nlohmann::json::array();
+        for (const auto& [x, z] : game->WallsAdded()) walls.push_back({std::lround(x), std::lround(z)});
+        report["walls_added"] = walls;
+        report["rating"] = cleared ? nlohmann::json(UserData::Rating) : nlohmann::json(nullptr);
+        report["moves"] = moves;
+        nlohmann::json events = nlohmann::json::array();
+        if (AdsController* ads = AdsController::Instance())
+            for (const auto& event : ads->LoggedEvents()) events.push_back(event);
+        report["events"] = events;
+        SoundController::SetPlayObserver(nullptr);
+    }
+    report["current_stage"] = UserData::GetCurrentStage();
+    report["sounds"] = sounds;
+    UserData::SetStore(nullptr);
+    AssetLoader::SetRoot(shippedAssets);
+    return report;
+}
+
+}  // namespace quorvale

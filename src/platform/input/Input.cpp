@@ -1,0 +1,142 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+
+namespace quorvale {
+
+void Input::SetScreenSize(int width, int height) {
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
+}
+
+void Input::Queue(const InputEvent& event) { _queue.push_back(event); }
+
+void Input::BeginFrame() {
+    // Fingers that ended last frame are gone; the rest hold still unless an event moves them.
+    _touches.erase(std::remove_if(_touches.begin(), _touches.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+                                  }),
+                   _touches.end());
+    for (Touch& touch : _touches) touch.phase = TouchPhase::Stationary;
+    _keysDown.clear();
+    _taps.clear();
+    _buttonDown = _buttonUp = false;
+
+    std::vector<int> changedFingers;
+    bool buttonChanged = false;
+    while (!_queue.empty()) {
+        const InputEvent& event = _queue.front();
+        const bool isTouch = event.kind == InputEvent::Kind::Touch;
+        const bool isButton = event.kind == InputEvent::Kind::PointerDown || event.kind == InputEvent::Kind::PointerUp;
+        if (isTouch && std::find(changedFingers.begin(), changedFingers.end(), event.touch.fingerId) !=
+                           changedFingers.end())
+            break;
+        if (isButton && !event.fromTouch && buttonChanged) break;
+        if (Apply(event)) {
+            if (isTouch) changedFingers.push_back(event.touch.fingerId);
+            if (isButton) buttonChanged = true;
+        }
+        _queue.pop_front();
+    }
+}
+
+bool Input::Apply(const InputEvent& event) {
+    switch (event.kind) {
+        case InputEvent::Kind::Touch: {
+            auto it = std::find_if(_touches.begin(), _touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == event.touch.fingerId; });
+            if (event.touch.phase == TouchPhase::Began) {
+                if (it != _touches.end()) _touches.erase(it);
+                _touches.push_back(event.touch);
+            } else if (it != _touches.end()) {
+                it->phase = event.touch.phase;
+                it->position = event.touch.position;
+            } else {
+                return false;  // a finger we never saw begin
+            }
+            return true;
+        }
+        case InputEvent::Kind::PointerDown:
+        case InputEvent::Kind::PointerUp:
+            if (event.fromTouch) return false;
+            _pointer = event.position;
+            if (event.kind == InputEvent::Kind::PointerDown) {
+                _buttonDown = !_buttonHeld;
+                _buttonHeld = true;
+            } else {
+                _buttonUp = _buttonHeld;
+                _buttonHeld = false;
+            }
+            return true;
+        case InputEvent::Kind::PointerMove:
+            if (!event.fromTouch) _pointer = event.position;
+            return true;
+        case InputEvent::Kind::KeyDown:
+            _keysDown.push_back(event.key);
+            return true;
+        case InputEvent::Kind::Tap:
+            _taps.push_back(event.tapCount);
+            return true;
+    }
+    return false;
+}
+
+Input* Input::Current() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->GetSystem<Input>() : nullptr;
+}
+
+int Input::touchCount() {
+    Input* input = Current();
+    return input ? static_cast<int>(input->_touches.size()) : 0;
+}
+
+Touch Input::GetTouch(int index) {
+    Input* input = Current();
+    if (!input || index < 0 || index >= static_cast<int>(input->_touches.size())) return {};
+    return input->_touches[static_cast<std::size_t>(index)];
+}
+
+bool Input::GetButtonDown(std::string_view button) {
+    Input* input = Current();
+    return input && button == "Fire1" && input->_buttonDown;
+}
+
+bool Input::GetButtonUp(std::string_view button) {
+    Input* input = Current();
+    return input && button == "Fire1" && input->_buttonUp;
+}
+
+bool Input::GetButton(std::string_view button) {
+    Input* input = Current();
+    return input && button == "Fire1" && input->_buttonHeld;
+}
+
+glm::vec2 Input::pointerPosition() {
+    Input* input = Current();
+    return input ? input->_pointer : glm::vec2(0.0f);
+}
+
+bool Input::GetKeyDown(KeyCode key) {
+    Input* input = Current();
+    return input && std::find(input->_keysDown.begin(), input->_keysDown.end(), key) != input->_keysDown.end();
+}
+
+const std::vector<int>& Input::taps() {
+    static const std::vector<int> none;
+    Input* input = Current();
+    return input ? input->_taps : none;
+}
+
+int Input::screenWidth() {
+    Input* input = Current();
+    return input ? input->_width : 450;
+}
+
+int Input::screenHeight() {
+    Input* input = Current();
+    return input ? input->_height : 800;
+}
+
+}  // namespace quorvale

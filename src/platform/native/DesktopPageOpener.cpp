@@ -1,0 +1,100 @@
+#include "platform/native/DesktopPageOpener.h"
+
+#include "platform/log/Log.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace quorvale {
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+bool DesktopPageOpener::SpawnDetached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    // A child that starts the program in a grandchild and leaves at once, so the program is
+    // adopted by init and never lingers as a zombie of the game.
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const pid_t grandchild = fork();
+        if (grandchild == 0) {
+            setsid();
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        _exit(grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+DesktopPageOpener::DesktopPageOpener(std::string storePageBase, Launcher launcher)
+    : _storePageBase(std::move(storePageBase)), _launcher(std::move(launcher)) {
+    assert(IsValidWebAddress(_storePageBase) && "the store page base must be an http(s) address");
+}
+
+bool DesktopPageOpener::IsValidPackageId(std::string_view packageId) {
+    if (packageId.empty()) return false;
+    for (const char c : packageId) {
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                             c == '_';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+bool DesktopPageOpener::IsValidWebAddress(std::string_view url) {
+    std::string_view rest;
+    if (StartsWith(url, "https://"))
+        rest = url.substr(8);
+    else if (StartsWith(url, "http://"))
+        rest = url.substr(7);
+    else
+        return false;
+    if (rest.empty()) return false;
+    // No blanks or control characters: the address must stay one plain token for the handler.
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) return false;
+    }
+    return true;
+}
+
+bool DesktopPageOpener::OpenStorePage(std::string_view packageId) {
+    if (!IsValidPackageId(packageId)) {
+        Log::Error("Store page not opened: '{}' is not a package identifier", packageId);
+        return false;
+    }
+    return Open(_storePageBase + std::string(packageId));
+}
+
+bool DesktopPageOpener::OpenWebPage(std::string_view url) {
+    if (!IsValidWebAddress(url)) {
+        Log::Error("Web page not opened: '{}' is not an http(s) address", url);
+        return false;
+    }
+    return Open(std::string(url));
+}
+
+bool DesktopPageOpener::Open(const std::string& url) {
+    if (_launcher && _launcher({"xdg-open", url})) return true;
+    Log::Error("Could not start xdg-open for {}", url);
+    return false;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,12 @@
+#pragma once
+// The falling block of a floor tile: hidden once it reaches the destroy zone below the board.
+#include "platform/runtime/Behaviour.h"
+
+namespace quorvale {
+
+class Block : public Behaviour {
+public:
+    void OnContactBegin(const Contact& contact) override;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,85 @@
+#pragma once
+// The board of one stage: builds it from the stage description, raises it into play, and keeps
+// the state of the attempt (coins, timer, whether it is playing or decided).
+#include "core/Position.h"
+#include "core/Singleton.h"
+#include "platform/runtime/Template.h"
+#include "puzzle/StageDataObject.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace quorvale {
+
+class Player;
+class Portal;
+class Tile;
+
+class GameController : public Singleton<GameController> {
+public:
+    Template PlayerPrefab;
+    Template WallPrefab;
+    Template CoinPrefab;
+    Template PortalPrefab;
+    std::vector<Template> FloorPrefab;
+    std::vector<Template> RockPrefab;
+    int CurrentStage = 1;
+
+    int TargetCoin() const { return _targetCoin; }
+    bool IsGameClear() const { return _isGameClear; }
+    bool IsPlaying() const { return _isPlaying; }
+    void SetIsPlaying(bool playing) { _isPlaying = playing; }
+
+    void Start() override;
+    void Update() override;
+
+    void StartGame();
+    void AddWall(float x, float z);
+    void ResetMovingRock();
+
+    bool ContactPortal(const Position& pos) const;
+    Portal* GetPortalByPosition(const Position& pos) const;
+    Position GetPortalPosition(const Position& pos) const;
+
+    void UpdateCoinLeft();
+    void GameOver();
+
+    // Read access for tools, tests and the screens.
+    const StageDataObject* Data() const { return _data.get(); }
+    Player* GetPlayer() const { return _player; }
+    int CurrentCoin() const { return _currentCoin; }
+    float Timer() const { return _timer; }
+    const std::vector<Tile*>& Tiles() const { return _tiles; }
+    // Cells (x, z) of the walls added where floor fell, in the order added.
+    const std::vector<std::pair<float, float>>& WallsAdded() const { return _wallsAdded; }
+
+private:
+    bool CheckContainRock(const Position& pos) const;
+    bool CheckContainCoin(const Position& pos) const;
+    bool IsBuiltAtStart(const Position& cell) const;
+    // The rate dialog's answer handler. It writes one preference or opens the store page and needs
+    // no board, so it stays safe when the answer comes after the scene has gone.
+    static void ShowAlertAction(int w);
+    static int RatingFor(int stage, float seconds);
+    SceneObject& Place(const Template& recipe, const Position& boardPosition);
+    void RiseIn(SceneObject& object, float restingHeight);
+
+    std::shared_ptr<const StageDataObject> _data;
+    SceneObject* _tempObj = nullptr;
+    Transform* _transform = nullptr;
+    Player* _player = nullptr;
+    int _targetCoin = 0;
+    bool _isGameClear = false;
+    int _currentCoin = 0;
+    std::vector<Tile*> _tiles;
+    // Portals in the order added; looked up by exact equality of all three coordinates.
+    std::vector<std::pair<Position, Portal*>> _portal;
+    const std::vector<int>* _portalId = nullptr;
+    const std::vector<int>* _portalLinkId = nullptr;
+    bool _isPlaying = false;
+    float _timer = 0.0f;
+    std::vector<std::pair<float, float>> _wallsAdded;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,97 @@
+#include "puzzle/Tile.h"
+
+#include "core/Random.h"
+#include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Contact.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/runtime/Engine.h"
+#include "puzzle/Constants.h"
+#include "puzzle/GameController.h"
+
+#include <glm/geometric.hpp>
+
+namespace quorvale {
+
+namespace {
+constexpr float kRockDropSpeed = 2.5f;
+constexpr float kCastLength = 100.0f;
+}  // namespace
+
+void Tile::OnEnable() {
+    _transform = &GetTransform();
+    _platform = _transform->GetChild(0);
+    _collider = Object().GetComponent<BoxCollider>();
+}
+
+void Tile::OnContactEnd(const Contact& contact) {
+    if (!_visited || contact.otherTag != "Player" || _destroyed) return;
+    _destroyed = true;
+    if (_collider) _collider->SetEnabled(false);
+    const glm::vec3 cell = _transform->localPosition;
+    if (GameController* game = GameController::Instance()) game->AddWall(cell.x, cell.z);
+    if (!_platform || Type == BlockType::Tile_Portal) return;
+    Tumble(_platform->Object());
+}
+
+void Tile::Tumble(SceneObject& block) {
+    auto& body = block.AddComponent<RigidBody>();
+    body.AddTorque(glm::vec3(static_cast<float>(Random::Range(-20, 20)), static_cast<float>(Random::Range(-20, 20)),
+                             static_cast<float>(Random::Range(-20, 20))));
+    block.AddComponent<BoxCollider>();
+}
+
+void Tile::MoveRock(int direction, float delay) {
+    Sequence push;
+    push.AppendInterval(delay).AppendCallback([this, direction] { Push(direction); });
+    Engine::Current()->Tweens().StartSequence(std::move(push), this);
+}
+
+void Tile::Push(int direction) {
+    if (!_platform) {
+        ReleaseStuckPush("it has no block to push");
+        return;
+    }
+    const glm::vec3 from = _transform->Position();
+    glm::vec3 axis;
+    switch (direction) {
+        case 0: axis = -_transform->Right(); break;
+        case 1: axis = _transform->Right(); break;
+        case 2: axis = _transform->Forward(); break;
+        default: axis = -_transform->Forward(); break;
+    }
+    if (!Physics::LineCast(from, from + axis * kCastLength, _hit, Mask)) {
+        ReleaseStuckPush("nothing stops it on its line");
+        return;
+    }
+    const glm::vec3 end = _hit.object->GetTransform().localPosition;
+    const float duration = Constants::BOX_SLIDE_DURATION * glm::distance(_transform->localPosition, end);
+    Transform* root = _transform;
+    Engine::Current()
+        ->Tweens()
+        .TweenVec3(
+            root, [root] { return root->localPosition; }, [root](const glm::vec3& p) { root->localPosition = p; }, end,
+            duration)
+        .SetEase(Constants::BOX_SLIDE_ANIMATION)
+        .OnComplete([this] { Fall(); });
+}
+
+void Tile::Fall() {
+    SceneObject& block = _platform->Object();
+    block.AddComponent<BoxCollider>();
+    auto& body = block.AddComponent<RigidBody>();
+    body.velocity = glm::vec3(0.0f, -kRockDropSpeed, 0.0f);
+    body.AddTorque(glm::vec3(static_cast<float>(Random::Range(-20, 20)), static_cast<float>(Random::Range(-20, 20)),
+                             static_cast<float>(Random::Range(-20, 20))));
+    if (_collider) _collider->SetEnabled(false);
+    if (GameController* game = GameController::Instance()) game->ResetMovingRock();
+}
+
+void Tile::ReleaseStuckPush(const char* why) {
+    const glm::vec3 cell = _transform->localPosition;
+    Log::Error("Rock at ({}, {}) cannot be pushed: {}; the piece is released", cell.x, cell.z, why);
+    if (GameController* game = GameController::Instance()) game->ResetMovingRock();
+}
+
+}  // namespace quorvale

@@ -1,0 +1,16 @@
+#pragma once
+// The "Game" scene: the board, its camera, the destroy zone, the panels and the controllers.
+namespace quorvale {
+
+class Engine;
+class Scene;
+
+struct GameScene {
+    static constexpr const char* Name = "Game";
+    static void Build(Scene& scene);
+};
+
+// Registers every scene the game has with the engine.
+void RegisterScenes(Engine& engine);
+
+}  // namespace quorvale

@@ -1,0 +1,48 @@
+#pragma once
+// The panels of the game scene: title, stage selection and settings on one sliding strip, and the
+// in-play, clear, game-over and tutorial groups that are shown and hidden.
+#include "core/Singleton.h"
+
+#include <vector>
+
+namespace quorvale {
+
+class UiController : public Singleton<UiController> {
+public:
+    static constexpr float MOVE_DISTANCE = 750.0f;
+    static constexpr float MOVE_TIME = 0.25f;
+
+    std::vector<SceneObject*> Title;
+    std::vector<SceneObject*> Level;
+    std::vector<SceneObject*> Setting;
+    std::vector<SceneObject*> Game;
+    std::vector<SceneObject*> Clear;
+    std::vector<SceneObject*> Over;
+    SceneObject* Tutorial = nullptr;
+
+    void Start() override;
+
+    void ShowTitleUI();
+    void ShowLevelUI();
+    void ShowSettingUI();
+    void ShowGameUI();
+    void ShowClearUI();
+    void ShowGameOverUI();
+    void ShowTutorial();
+
+    bool IsGameOver() const { return _isGameOver; }
+
+private:
+    static void Show(const std::vector<SceneObject*>& group);
+    static void Hide(const std::vector<SceneObject*>& group);
+    // Slides the object's local x to an absolute value.
+    static void SlideTo(SceneObject* object, float x);
+    // Slides the object's local x by an amount from where it is now.
+    static void SlideBy(SceneObject* object, float dx);
+    static void SlideGroupTo(const std::vector<SceneObject*>& group, float x);
+    static void SlideGroupBy(const std::vector<SceneObject*>& group, float dx);
+
+    bool _isGameOver = false;
+};
+
+}  // namespace quorvale

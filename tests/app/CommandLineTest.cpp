@@ -1,0 +1,90 @@
+#include "app/lib/Application.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace quorvale {
+namespace {
+
+using test::RunProcess;
+using test::TempDir;
+
+struct ParseCase {
+    std::vector<std::string> args;
+    int status;          // -1: parsed, the run goes on
+    std::string output;  // a fragment of what it printed
+};
+
+class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, AnswersOrGoesOn) {
+    const ParseCase& c = GetParam();
+    std::vector<std::string> args{"quorvale"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    AppOptions options;
+    std::ostringstream out, err;
+    const auto answered = ParseCommandLine(args, options, out, err);
+    EXPECT_EQ(answered.value_or(-1), c.status) << err.str();
+    EXPECT_NE((out.str() + err.str()).find(c.output), std::string::npos) << out.str() << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ParseTest,
+    ::testing::Values(ParseCase{{"--help"}, 0, "--data-dir"}, ParseCase{{"--version"}, 0, "quorvale "},
+                      ParseCase{{"--headless", "--frames", "10"}, -1, ""},
+                      ParseCase{{"--frames", "ten"}, 2, "--frames"}, ParseCase{{"--frames", "-3"}, 2, "--frames"},
+                      ParseCase{{"--bogus"}, 2, "--bogus"}, ParseCase{{"--data-dir"}, 2, "--data-dir"},
+                      ParseCase{{"--headless", "--moves", "RRX"}, 2, "unknown move 'X'"},
+                      ParseCase{{"--moves", "R"}, 2, "--headless"},
+                      ParseCase{{"--headless", "--stage", "0", "--json"}, 2, "--stage"},
+                      ParseCase{{"--headless", "--stage", "3"}, 2, "go with --moves"},
+                      ParseCase{{"--headless", "--stage-file", "/nonexistent/x.json", "--json"}, 2, "no such file"},
+                      ParseCase{{"--headless", "--moves", "RU", "--frames", "5"}, 2, "--frames"}));
+
+TEST(Binary, RunsFramesHeadlessAndKeepsItsStoreInTheDataFolder) {
+    TempDir dir;
+    const auto data = dir / "data";
+    const auto run = RunProcess({QUORVALE_BINARY, "--headless", "--frames", "10", "--data-dir", data.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(data / "prefs.sqlite3"));
+}
+
+TEST(Binary, DefaultDataFolderFollowsXdg) {
+    TempDir dir;
+    const auto run = RunProcess({QUORVALE_BINARY, "--headless", "--frames", "1"},
+                                {{"XDG_DATA_HOME", dir.Path().string()}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "quorvale" / "prefs.sqlite3"));
+}
+
+TEST(Binary, AStoreOfRandomBytesIsMovedAsideAndTheGameStarts) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    std::mt19937 random(7);
+    std::string bytes(8192, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    std::ofstream(dir / "data" / "prefs.sqlite3", std::ios::binary) << bytes;
+    const auto run =
+        RunProcess({QUORVALE_BINARY, "--headless", "--frames", "3", "--data-dir", (dir / "data").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("prefs.sqlite3.corrupt-"), std::string::npos) << run.err;
+    int movedAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "data"))
+        movedAside += entry.path().filename().string().starts_with("prefs.sqlite3.corrupt-");
+    EXPECT_EQ(movedAside, 1);
+}
+
+TEST(Binary, WithoutAWindowBackendSaysSoAndFails) {
+    const auto run = RunProcess({QUORVALE_BINARY, "--frames", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("--headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvale

@@ -1,0 +1,144 @@
+#include "game/GameHarness.h"
+
+#include "audio/SoundController.h"
+#include "platform/assets/AssetLoader.h"
+#include "platform/native/HeadlessNativeServices.h"
+#include "platform/native/NativeServices.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/render/Animator.h"
+#include "progress/UserData.h"
+#include "puzzle/GameController.h"
+#include "scenes/BoardTemplates.h"
+#include "scenes/GameScene.h"
+#include "support/StageSketch.h"
+
+#include <cmath>
+
+namespace quorvale::test {
+
+namespace {
+constexpr float kSwipeLength = 100.0f;
+
+glm::vec2 Direction(char move) {
+    switch (move) {
+        case 'R': return {1, 0};
+        case 'L': return {-1, 0};
+        case 'U': return {0, 1};
+        default: return {0, -1};
+    }
+}
+}  // namespace
+
+InputEvent TouchAt(TouchPhase phase, glm::vec2 position, int finger) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Touch;
+    event.touch.fingerId = finger;
+    event.touch.phase = phase;
+    event.touch.position = position;
+    return event;
+}
+
+GameHarness::GameHarness() {
+    UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
+    UserData::ShowTitle = true;
+    auto native = std::make_unique<HeadlessNativeServices>(Native::kDefaultPackageId);
+    native->SetAndroid(true);
+    _native = native.get();
+    Native::SetServices(std::move(native));
+    SoundController::SetPlayObserver([this](std::string_view name) { _sounds.emplace_back(name); });
+    AssetLoader::SetRoot(_assets.Path());
+}
+
+GameHarness::~GameHarness() {
+    _runner.reset();
+    _engine.reset();
+    SoundController::SetPlayObserver(nullptr);
+    Native::SetServices(nullptr);
+    UserData::SetStore(nullptr);
+}
+
+void GameHarness::Load(const std::vector<std::string>& rows, int stage, bool start) {
+    WriteSketch(_assets.Path(), stage, rows);
+    UserData::SetStageStatus(stage, 2);
+    UserData::SetCurrentStage(stage);
+    _engine = std::make_unique<Engine>();
+    _input = &_engine->AddSystem<Input>();
+    BoardTemplates::ConfigureLayers(_engine->AddSystem<PhysicsWorld>());
+    RegisterScenes(*_engine);
+    _runner = std::make_unique<HeadlessRunner>(*_engine);
+    Reload();
+    if (!start) return;
+    Game().StartGame();
+    RunSeconds(0.76f);
+}
+
+void GameHarness::Reload() {
+    _engine->LoadScene(GameScene::Name);
+    Step();
+    if (Player* piece = Game().GetPlayer())
+        piece->OnMoveHandled = [this](MoveResult result) { _moves.push_back(result); };
+}
+
+GameController& GameHarness::Game() const { return *GameController::Instance(); }
+Player& GameHarness::Piece() const { return *Game().GetPlayer(); }
+
+std::optional<MoveResult> GameHarness::Run(const std::vector<InputEvent>& first,
+                                           const std::vector<InputEvent>& second) {
+    const std::size_t before = _moves.size();
+    for (const auto& event : first) _input->Queue(event);
+    Step();
+    for (const auto& event : second) _input->Queue(event);
+    Step();
+    if (_moves.size() == before) return std::nullopt;
+    return _moves.back();
+}
+
+std::optional<MoveResult> GameHarness::Swipe(char direction) {
+    const glm::vec2 centre(225.0f, 400.0f);
+    return Run({TouchAt(TouchPhase::Began, centre)},
+               {TouchAt(TouchPhase::Ended, centre + kSwipeLength * Direction(direction))});
+}
+
+std::optional<MoveResult> GameHarness::Key(KeyCode key) {
+    InputEvent press;
+    press.kind = InputEvent::Kind::KeyDown;
+    press.key = key;
+    const std::size_t before = _moves.size();
+    _input->Queue(press);
+    Step();
+    if (_moves.size() == before) return std::nullopt;
+    return _moves.back();
+}
+
+void GameHarness::RunSeconds(float seconds) {
+    const int frames = static_cast<int>(std::lround(seconds / _runner->FrameTime()));
+    _runner->RunFrames(frames);
+}
+
+bool GameHarness::RunUntilSettled(float limit) {
+    return _runner->RunWhile(
+        [this] {
+            const Player& piece = Piece();
+            return piece.IsMoving() || piece.IsMovingRock();
+        },
+        static_cast<int>(limit / _runner->FrameTime()));
+}
+
+glm::vec3 GameHarness::PiecePosition() const { return Piece().GetTransform().localPosition; }
+
+bool GameHarness::HasWallAt(int x, int z) const {
+    for (const auto& object : _engine->ActiveScene().Objects()) {
+        if (object->IsDestroyed() || object->tag != "Wall") continue;
+        const glm::vec3 at = object->GetTransform().localPosition;
+        if (at.x == static_cast<float>(x) && at.z == static_cast<float>(z) && at.y == 1.0f) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> GameHarness::Triggers() const {
+    const auto* animator = Piece().Object().GetComponentInChildren<Animator>();
+    return animator ? animator->Triggers() : std::vector<std::string>{};
+}
+
+}  // namespace quorvale::test

@@ -1,0 +1,73 @@
+#pragma once
+// Plays a sketched stage through the real "Game" scene: the engine with its input and physics,
+// an in-memory progress store, and the recording stand-ins for sound, vibration, ads and dialogs.
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/HeadlessRunner.h"
+#include "puzzle/Player.h"
+#include "support/TempDir.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvale {
+
+class GameController;
+class HeadlessNativeServices;
+
+namespace test {
+
+class GameHarness {
+public:
+    GameHarness();
+    ~GameHarness();
+
+    // Writes the sketch as stage `stage`, makes it current and loads the game scene. With
+    // `start`, calls StartGame and runs until play opens.
+    void Load(const std::vector<std::string>& rows, int stage = 2, bool start = true);
+    void Reload();
+
+    GameController& Game() const;
+    Player& Piece() const;
+    Engine& GetEngine() { return *_engine; }
+    HeadlessNativeServices& Native() { return *_native; }
+    Input& GetInput() { return *_input; }
+    LogCapture& Log() { return _log; }
+    const std::vector<std::string>& Sounds() const { return _sounds; }
+    const std::vector<MoveResult>& Moves() const { return _moves; }
+
+    // A touch swipe of 100 screen units from the screen centre ('R', 'L', 'U' or 'D'); runs the two
+    // frames it takes and returns what the piece made of it.
+    std::optional<MoveResult> Swipe(char direction);
+    std::optional<MoveResult> Key(KeyCode key);
+    void Step() { _runner->Step(); }
+    void RunSeconds(float seconds);
+    // Runs until the piece accepts a swipe again (at most `limit` seconds); false on timeout.
+    bool RunUntilSettled(float limit = 10.0f);
+    float Now() const { return _engine->Time(); }
+
+    // Board position of the piece, and the cells of every wall now standing.
+    glm::vec3 PiecePosition() const;
+    bool HasWallAt(int x, int z) const;
+    std::vector<std::string> Triggers() const;
+
+private:
+    std::optional<MoveResult> Run(const std::vector<InputEvent>& first, const std::vector<InputEvent>& second);
+
+    TempDir _assets;
+    LogCapture _log;
+    std::unique_ptr<Engine> _engine;
+    Input* _input = nullptr;
+    std::unique_ptr<HeadlessRunner> _runner;
+    HeadlessNativeServices* _native = nullptr;
+    std::vector<std::string> _sounds;
+    std::vector<MoveResult> _moves;
+};
+
+InputEvent TouchAt(TouchPhase phase, glm::vec2 position, int finger = 0);
+
+}  // namespace test
+}  // namespace quorvale

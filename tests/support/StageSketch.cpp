@@ -1,0 +1,48 @@
+#include "support/StageSketch.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace quorvale::test {
+
+std::string SketchStage(const std::vector<std::string>& rows) {
+    nlohmann::json path = nlohmann::json::array(), type = nlohmann::json::array(), wall = nlohmann::json::array(),
+                   coin = nlohmann::json::array(), rock = nlohmann::json::array(),
+                   portals = nlohmann::json::array(), ids = nlohmann::json::array(), links = nlohmann::json::array();
+    nlohmann::json start = {1, 1, 1};
+    const int height = static_cast<int>(rows.size());
+    for (int r = 0; r < height; ++r) {
+        const int z = height - 1 - r;
+        for (int x = 0; x < static_cast<int>(rows[static_cast<std::size_t>(r)].size()); ++x) {
+            const char c = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)];
+            const bool floor = c == '.' || c == 'S' || c == 'C' || c == 'R' || c == 'P' || c == 'Q';
+            if (floor) {
+                path.push_back({x, 0, z});
+                type.push_back(c == 'S' ? 0 : c == 'C' ? 3 : (c == 'P' || c == 'Q') ? 4 : 5);
+            }
+            if (c == '#') wall.push_back({x, 1, z});
+            if (c == 'S') start = {x, 1, z};
+            if (c == 'C') coin.push_back({x, 1, z});
+            if (c == 'R') rock.push_back({x, 1, z});
+            if (c == 'P' || c == 'Q' || c == 'p' || c == 'q') {
+                const bool first = c == 'P' || c == 'p';
+                portals.push_back({x, 0, z});
+                ids.push_back(first ? 1 : 2);
+                links.push_back(first ? 2 : 1);
+            }
+        }
+    }
+    nlohmann::json stage = {{"StartPoint", start}, {"EndPoint", start},  {"Path", path},
+                            {"Type", type},        {"Wall", wall},        {"Coin", coin},
+                            {"Rock", rock},        {"PortalPosition", portals}, {"PortalId", ids},
+                            {"PortalLinkId", links}, {"MapSize", height}};
+    return stage.dump();
+}
+
+void WriteSketch(const std::filesystem::path& root, int stage, const std::vector<std::string>& rows) {
+    std::filesystem::create_directories(root / "Data");
+    std::ofstream(root / "Data" / ("Stage_" + std::to_string(stage) + ".json")) << SketchStage(rows);
+}
+
+}  // namespace quorvale::test
