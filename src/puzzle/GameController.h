@@ -44,6 +44,8 @@ public:
 
     void UpdateCoinLeft();
     void GameOver();
+    // Stars for clearing `stage` in `seconds` of play: limits 15 and 30 s, 5 s longer above stage 50.
+    static int RatingFor(int stage, float seconds);
 
     // Read access for tools, tests and the screens.
     const StageDataObject* Data() const { return _data.get(); }
@@ -61,7 +63,6 @@ private:
     // The rate dialog's answer handler. It writes one preference or opens the store page and needs
     // no board, so it stays safe when the answer comes after the scene has gone.
     static void ShowAlertAction(int w);
-    static int RatingFor(int stage, float seconds);
     SceneObject& Place(const Template& recipe, const Position& boardPosition);
     void RiseIn(SceneObject& object, float restingHeight);
 

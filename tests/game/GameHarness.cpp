@@ -62,6 +62,8 @@ void GameHarness::Load(const std::vector<std::string>& rows, int stage, bool sta
     WriteSketch(_assets.Path(), stage, rows);
     UserData::SetStageStatus(stage, 2);
     UserData::SetCurrentStage(stage);
+    _runner.reset();
+    _engine.reset();
     _engine = std::make_unique<Engine>();
     _input = &_engine->AddSystem<Input>();
     BoardTemplates::ConfigureLayers(_engine->AddSystem<PhysicsWorld>());

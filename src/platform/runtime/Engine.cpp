@@ -27,7 +27,7 @@ Engine::~Engine() {
     DestroyScene(*_active);
     DestroyScene(*_persistent);
     _systems.clear();
-    g_current = _previous;
+    if (g_current == this) g_current = _previous;
 }
 
 Engine* Engine::Current() { return g_current; }

@@ -1,0 +1,86 @@
+#include "app/lib/Replay.h"
+#include "platform/assets/AssetLoader.h"
+#include "support/Process.h"
+#include "support/StageSketch.h"
+#include "support/TempDir.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorvale::test {
+namespace {
+
+std::string Fixture(int stage) {
+    return std::string(QUORVALE_FIXTURES) + "/stages/Data/Stage_" + std::to_string(stage) + ".json";
+}
+
+nlohmann::json Replay(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{QUORVALE_BINARY, "--headless", "--json"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult run = RunProcess(argv);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return nlohmann::json::parse(run.out, nullptr, false);
+}
+
+TEST(Replay, AWholeStageIsClearedThroughTheRealScene) {
+    const auto report = Replay({"--stage-file", Fixture(2), "--stage", "2", "--moves", "RU"});
+    EXPECT_EQ(report["outcome"], "cleared");
+    EXPECT_EQ(report["coins"], 2);
+    EXPECT_EQ(report["target"], 2);
+    EXPECT_EQ(report["rating"], 3);
+    EXPECT_EQ(report["current_stage"], 3);
+    EXPECT_EQ(report["piece"], nlohmann::json({2, 3}));
+    EXPECT_EQ(report["walls_added"], nlohmann::json({{1, 1}, {2, 1}}));
+    EXPECT_EQ(report["moves"], nlohmann::json::parse(R"([{"move":"R","result":"slide"},{"move":"U","result":"slide"}])"));
+    EXPECT_EQ(report["events"], nlohmann::json({"CLEAR_STAGE_2"}));
+    EXPECT_EQ(report["sounds"].front(), "PlayHit");
+    // Right: one cell and the rock's two units (0.7 s); up: the second coin two cells on.
+    EXPECT_GT(report["time"].get<double>(), 0.9);
+    EXPECT_LT(report["time"].get<double>(), 1.2);
+}
+
+TEST(Replay, AStageIsLost) {
+    // The second move comes within the half second before the loss: it is a blocked turn.
+    const auto report = Replay({"--stage-file", Fixture(4), "--stage", "4", "--moves", "RL"});
+    EXPECT_EQ(report["outcome"], "lost");
+    EXPECT_EQ(report["rating"], nullptr);
+    EXPECT_EQ(report["current_stage"], 4);
+    EXPECT_EQ(report["moves"][1]["result"], "blocked");
+    EXPECT_EQ(report["sounds"], nlohmann::json({"PlayLose"}));
+}
+
+TEST(Replay, EagerMovesFollowAnAdjacentPushAtOnce) {
+    TempDir dir;
+    WriteSketch(dir.Path(), 5, {"######", "#C####", "#.SR.#", "######"});
+    const auto file = (dir / "Data" / "Stage_5.json").string();
+    const auto settled = Replay({"--stage-file", file, "--stage", "5", "--moves", "RL"});
+    const auto eager = Replay({"--stage-file", file, "--stage", "5", "--moves", "RL", "--eager"});
+    EXPECT_EQ(settled["moves"][0]["result"], "push");
+    EXPECT_EQ(eager["moves"][1]["result"], "slide");
+    EXPECT_LT(eager["time"].get<double>(), settled["time"].get<double>()) << "eager does not wait for the rock";
+}
+
+TEST(Replay, AFileThatDoesNotLoadHasNoBoard) {
+    TempDir dir;
+    const auto broken = dir / "broken.json";
+    std::ofstream(broken) << "{ not json";
+    const auto report = Replay({"--stage-file", broken.string(), "--moves", "R"});
+    EXPECT_EQ(report["outcome"], "no-board");
+    EXPECT_EQ(report["moves"][0]["result"], "ignored");
+}
+
+TEST(Replay, ShippedStagesAreFoundByNumber) {
+    AssetLoader::SetRoot(std::string(QUORVALE_FIXTURES) + "/stages");
+    ReplayOptions options;
+    options.stage = 1;
+    options.moves = "R";
+    const auto report = RunReplay(options);
+    EXPECT_EQ(report["outcome"], "cleared");
+    EXPECT_EQ(report["current_stage"], 2);
+}
+
+}  // namespace
+}  // namespace quorvale::test
