@@ -165,9 +165,8 @@ void Engine::MarkDestroyed(SceneObject& object) {
 void Engine::TearDown(SceneObject& object) {
     // Children first lose their hooks, then the parent; memory is freed by the caller.
     for (Transform* child : std::vector<Transform*>(object.GetTransform().Children())) TearDown(child->Object());
-    for (std::size_t i = 0; i < object._components.size(); ++i) {
-        auto* behaviour = dynamic_cast<Behaviour*>(object._components[i].get());
-        if (!behaviour) continue;
+    for (std::size_t i = 0; i < object._behaviours.size(); ++i) {
+        Behaviour* behaviour = object._behaviours[i];
         if (behaviour->_onEnableCalled) {
             behaviour->_onEnableCalled = false;
             Call(*behaviour, &Behaviour::OnDisable, "OnDisable");
@@ -255,10 +254,8 @@ void Engine::VisitLiveBehaviours(const std::function<bool(Behaviour&)>& visitor)
     for (Scene* scene : {_persistent.get(), _active.get()}) {
         for (const auto& object : scene->_objects) {
             if (object->IsDestroyed() || !object->ActiveInHierarchy()) continue;
-            for (const auto& component : object->_components) {
-                auto* behaviour = dynamic_cast<Behaviour*>(component.get());
-                if (behaviour && !behaviour->IsDestroyed() && !visitor(*behaviour)) return;
-            }
+            for (Behaviour* behaviour : object->_behaviours)
+                if (!behaviour->IsDestroyed() && !visitor(*behaviour)) return;
         }
     }
 }
@@ -275,9 +272,9 @@ void Engine::Call(Behaviour& behaviour, Hook hook, const char* hookName) {
 
 void Engine::Awaken(SceneObject& object) {
     if (object.IsDestroyed() || !object.GetScene().IsLoaded() || !object.ActiveInHierarchy()) return;
-    for (std::size_t i = 0; i < object._components.size() && !object.IsDestroyed(); ++i) {
-        auto* behaviour = dynamic_cast<Behaviour*>(object._components[i].get());
-        if (!behaviour || behaviour->IsDestroyed()) continue;
+    for (std::size_t i = 0; i < object._behaviours.size() && !object.IsDestroyed(); ++i) {
+        Behaviour* behaviour = object._behaviours[i];
+        if (behaviour->IsDestroyed()) continue;
         if (!behaviour->_awoken) {
             behaviour->_awoken = true;
             Call(*behaviour, &Behaviour::Awake, "Awake");
@@ -293,9 +290,9 @@ void Engine::Awaken(SceneObject& object) {
 }
 
 void Engine::Disable(SceneObject& object) {
-    for (auto& component : object._components) {
-        auto* behaviour = dynamic_cast<Behaviour*>(component.get());
-        if (behaviour && behaviour->_onEnableCalled && !behaviour->IsDestroyed()) {
+    for (std::size_t i = 0; i < object._behaviours.size(); ++i) {
+        Behaviour* behaviour = object._behaviours[i];
+        if (behaviour->_onEnableCalled && !behaviour->IsDestroyed()) {
             behaviour->_onEnableCalled = false;
             Call(*behaviour, &Behaviour::OnDisable, "OnDisable");
         }

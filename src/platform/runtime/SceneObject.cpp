@@ -25,6 +25,7 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->_object = this;
     Component& added = *component;
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&added)) _behaviours.push_back(behaviour);
     _components.push_back(std::move(component));
     if (Engine* engine = Engine::Current()) engine->OnComponentAdded(*this, added);
 }

@@ -72,6 +72,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    // The behaviours among the components, in the order added.
+    const std::vector<Behaviour*>& Behaviours() const { return _behaviours; }
 
 private:
     friend class Engine;
@@ -83,6 +85,7 @@ private:
     bool _activeSelf = true;
     LifeToken _life = std::make_shared<char>(0);
     std::vector<std::unique_ptr<Component>> _components;
+    std::vector<Behaviour*> _behaviours;
 };
 
 }  // namespace quorvale
