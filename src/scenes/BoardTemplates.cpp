@@ -14,6 +14,8 @@
 #include "puzzle/Portal.h"
 #include "puzzle/Rock.h"
 #include "puzzle/Tile.h"
+#include "screens/SelfDeactiveParticle.h"
+#include "screens/SimpleRotator.h"
 
 #include <string>
 
@@ -96,8 +98,10 @@ Template BoardTemplates::Coin() {
                 AddBox(root, glm::vec3(0.5f));
                 auto& coin = root.AddComponent<quorvale::Coin>();
                 coin.Model = &Child(root, "Model");
+                coin.Model->AddComponent<SimpleRotator>().speed = 120.0f;
                 SceneObject& fx = Child(root, "PickupFx");
                 AddEffect(fx, 0.8f, {1.0f, 0.85f, 0.3f, 1.0f});
+                fx.AddComponent<SelfDeactiveParticle>();
                 fx.SetActive(false);
                 coin.Fx = &fx;
             }};
@@ -113,6 +117,7 @@ Template BoardTemplates::Portal() {
                 auto& portal = root.AddComponent<quorvale::Portal>();
                 SceneObject& beam = Child(root, "BeamUp");
                 portal.BeamUp = &AddEffect(beam, 0.6f, {0.5f, 0.8f, 1.0f, 1.0f});
+                beam.AddComponent<SelfDeactiveParticle>();
                 beam.SetActive(false);
             }};
 }

@@ -7,6 +7,8 @@
 #include "puzzle/GameController.h"
 #include "puzzle/StageDataObject.h"
 #include "scenes/BoardTemplates.h"
+#include "screens/CameraController.h"
+#include "screens/FrameRate.h"
 #include "screens/TutorialController.h"
 #include "screens/UiController.h"
 #include "services/AdsController.h"
@@ -60,14 +62,18 @@ void GameScene::Build(Scene&) {
     game.FloorPrefab = BoardTemplates::Floors();
     game.RockPrefab = BoardTemplates::Rocks();
 
-    SceneObject& cameraObject = engine.CreateObject("Main Camera");
+    // The rig stands over the middle of the board; its camera looks straight down with no yaw,
+    // so screen right is +x and screen up is +z.
+    SceneObject& rig = engine.CreateObject("CameraRig");
+    rig.GetTransform().localPosition = BoardCentre() + glm::vec3(0.0f, 20.0f, 0.0f);
+    SceneObject& cameraObject = engine.CreateObject("Main Camera", &rig.GetTransform());
     cameraObject.tag = "MainCamera";
     auto& camera = cameraObject.AddComponent<Camera>();
     camera.orthographic = true;
-    camera.orthographicSize = 8.0f;
-    // Straight down with no yaw: screen right is +x, screen up is +z.
-    cameraObject.GetTransform().localPosition = BoardCentre() + glm::vec3(0.0f, 20.0f, 0.0f);
+    camera.orthographicSize = CameraController::ZOOMED_IN_SIZE;
     cameraObject.GetTransform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    rig.AddComponent<CameraController>();
+    engine.CreateObject("FrameRate").AddComponent<FrameRate>();
 
     engine.Instantiate(BoardTemplates::DestroyTrigger());
 
