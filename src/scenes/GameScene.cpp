@@ -7,6 +7,7 @@
 #include "puzzle/GameController.h"
 #include "puzzle/StageDataObject.h"
 #include "scenes/BoardTemplates.h"
+#include "scenes/TitleScene.h"
 #include "screens/CameraController.h"
 #include "screens/FrameRate.h"
 #include "screens/TutorialController.h"
@@ -107,6 +108,9 @@ void GameScene::Build(Scene&) {
     engine.CreateObject("AdsController").AddComponent<AdsController>();
 }
 
-void RegisterScenes(Engine& engine) { engine.RegisterScene(GameScene::Name, GameScene::Build); }
+void RegisterScenes(Engine& engine) {
+    engine.RegisterScene(TitleScene::Name, TitleScene::Build);
+    engine.RegisterScene(GameScene::Name, GameScene::Build);
+}
 
 }  // namespace quorvale

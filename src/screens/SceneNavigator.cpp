@@ -1,0 +1,35 @@
+#include "screens/SceneNavigator.h"
+
+#include "platform/input/Input.h"
+#include "platform/native/NativeServices.h"
+
+namespace quorvale {
+
+void SceneNavigator::Awake() {
+    Engine& engine = *Engine::Current();
+    engine.DontDestroyOnLoad(Object());
+    if (engine.CountObjectsOfType<SceneNavigator>() > 1) {
+        engine.Destroy(Object());
+        return;
+    }
+    _currentScene = "Title";
+}
+
+void SceneNavigator::Update() {
+    if (!Input::GetKeyDown(KeyCode::Escape) || _currentScene != "Title") return;
+    Native::Services().ShowAlert("Exit", "Are you sure you want to exit ?", "Cancel", "Exit", "",
+                                 [](int w) { ShowAlertAction(w); });
+}
+
+void SceneNavigator::LoadScene(const std::string& sceneName) {
+    Engine& engine = *Engine::Current();
+    m_lastScene = engine.ActiveScene().Name();
+    _currentScene = sceneName;
+    engine.LoadScene(sceneName);
+}
+
+void SceneNavigator::ShowAlertAction(int w) {
+    if (w == static_cast<int>(AlertButton::Negative)) Native::Services().Quit();
+}
+
+}  // namespace quorvale
