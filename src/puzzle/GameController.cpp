@@ -108,13 +108,11 @@ void GameController::StartGame() {
         _tiles.push_back(_tempObj->GetComponent<Tile>());
     }
 
-    Sequence opening;
-    opening.AppendInterval(kPlayOpensAfter).AppendCallback([this] {
+    After(kPlayOpensAfter, [this] {
         if (CurrentStage == 1)
             if (UiController* ui = UiController::Instance()) ui->ShowTutorial();
         _isPlaying = true;
     });
-    Engine::Current()->Tweens().StartSequence(std::move(opening), this);
 }
 
 bool GameController::CheckContainRock(const Position& pos) const {
@@ -197,17 +195,12 @@ void GameController::UpdateCoinLeft() {
     Vibrate(200);
     if (SoundController* sound = SoundController::Instance()) sound->PlayClear();
 
-    auto& tweens = Engine::Current()->Tweens();
-    Sequence interstitial;
-    interstitial.AppendInterval(1.5f).AppendCallback([] {
+    After(1.5f, [] {
         if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitial();
     });
-    tweens.StartSequence(std::move(interstitial), this);
-    Sequence panel;
-    panel.AppendInterval(1.0f).AppendCallback([] {
+    After(1.0f, [] {
         if (UiController* ui = UiController::Instance()) ui->ShowClearUI();
     });
-    tweens.StartSequence(std::move(panel), this);
 }
 
 void GameController::GameOver() {
@@ -219,17 +212,18 @@ void GameController::GameOver() {
     Vibrate(200);
     if (SoundController* sound = SoundController::Instance()) sound->PlayLose();
 
-    auto& tweens = Engine::Current()->Tweens();
-    Sequence panel;
-    panel.AppendInterval(1.0f).AppendCallback([] {
+    After(1.0f, [] {
         if (UiController* ui = UiController::Instance()) ui->ShowGameOverUI();
     });
-    tweens.StartSequence(std::move(panel), this);
-    Sequence interstitial;
-    interstitial.AppendInterval(1.5f).AppendCallback([] {
+    After(1.5f, [] {
         if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitial();
     });
-    tweens.StartSequence(std::move(interstitial), this);
+}
+
+void GameController::After(float seconds, std::function<void()> callback) {
+    Sequence sequence;
+    sequence.AppendInterval(seconds).AppendCallback(std::move(callback));
+    Engine::Current()->Tweens().StartSequence(std::move(sequence), this);
 }
 
 void GameController::ShowAlertAction(int w) {

@@ -6,6 +6,7 @@
 #include "platform/runtime/Template.h"
 #include "puzzle/StageDataObject.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -64,6 +65,8 @@ private:
     // no board, so it stays safe when the answer comes after the scene has gone.
     static void ShowAlertAction(int w);
     SceneObject& Place(const Template& recipe, const Position& boardPosition);
+    // Runs the callback after a delay on the game clock, as a timed sequence of this board.
+    void After(float seconds, std::function<void()> callback);
     void RiseIn(SceneObject& object, float restingHeight);
 
     std::shared_ptr<const StageDataObject> _data;
