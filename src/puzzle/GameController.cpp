@@ -88,6 +88,9 @@ void GameController::RiseIn(SceneObject& object, float restingHeight) {
 }
 
 void GameController::StartGame() {
+    // Once per scene: a second call would raise a second set of portals and floor.
+    if (_started) return;
+    _started = true;
     if (UiController* ui = UiController::Instance()) ui->ShowGameUI();
     if (!_data) return;
 

@@ -30,6 +30,8 @@ public:
     int TargetCoin() const { return _targetCoin; }
     bool IsGameClear() const { return _isGameClear; }
     bool IsPlaying() const { return _isPlaying; }
+    // True once StartGame has run in this scene.
+    bool IsStarted() const { return _started; }
     void SetIsPlaying(bool playing) { _isPlaying = playing; }
 
     void Start() override;
@@ -83,6 +85,7 @@ private:
     const std::vector<int>* _portalLinkId = nullptr;
     bool _isPlaying = false;
     float _timer = 0.0f;
+    bool _started = false;
     std::vector<std::pair<float, float>> _wallsAdded;
 };
 

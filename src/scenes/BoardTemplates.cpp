@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Animator.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/runtime/Engine.h"
 #include "puzzle/Block.h"
@@ -14,6 +15,7 @@
 #include "puzzle/Portal.h"
 #include "puzzle/Rock.h"
 #include "puzzle/Tile.h"
+#include "screens/PieceMotion.h"
 #include "screens/SelfDeactiveParticle.h"
 #include "screens/SimpleRotator.h"
 
@@ -34,6 +36,28 @@ BoxCollider& AddBox(SceneObject& object, const glm::vec3& size, const glm::vec3&
     return box;
 }
 
+MeshRenderer& AddMesh(SceneObject& object, MeshKind kind, const glm::vec3& size, const glm::vec4& color,
+                      const glm::vec3& offset = glm::vec3(0.0f)) {
+    auto& mesh = object.AddComponent<MeshRenderer>();
+    mesh.mesh = kind;
+    mesh.size = size;
+    mesh.offset = offset;
+    mesh.material.color = color;
+    return mesh;
+}
+
+// The floor's three looks: a soft colour each, and a different top so they also differ in shape.
+struct FloorLook {
+    glm::vec4 color;
+    glm::vec4 inlay;
+    MeshKind inlayShape;
+};
+const FloorLook kFloorLooks[] = {
+    {{0.74f, 0.86f, 0.80f, 1.0f}, {0.82f, 0.92f, 0.86f, 1.0f}, MeshKind::Quad},
+    {{0.93f, 0.86f, 0.72f, 1.0f}, {0.98f, 0.92f, 0.80f, 1.0f}, MeshKind::Disc},
+    {{0.80f, 0.79f, 0.92f, 1.0f}, {0.88f, 0.87f, 0.97f, 1.0f}, MeshKind::RoundedBox},
+};
+
 ParticleSystem& AddEffect(SceneObject& object, float duration, const glm::vec4& color) {
     auto& effect = object.AddComponent<ParticleSystem>();
     effect.duration = duration;
@@ -43,7 +67,7 @@ ParticleSystem& AddEffect(SceneObject& object, float duration, const glm::vec4& 
 
 // A floor tile variant: the root is what the piece touches and probes, the first child the block that falls.
 Template FloorVariant(BlockType type, int variant) {
-    return {"Floor" + std::to_string(variant), [type](SceneObject& root) {
+    return {"Floor" + std::to_string(variant), [type, variant](SceneObject& root) {
                 root.tag = "TileFloor";
                 root.layer = Layers::Floor;
                 AddBox(root, glm::vec3(1.0f));
@@ -51,11 +75,16 @@ Template FloorVariant(BlockType type, int variant) {
                 SceneObject& block = Child(root, "Platform");
                 block.layer = Layers::Debris;
                 block.AddComponent<Block>();
+                const FloorLook& look = kFloorLooks[(variant - 1) % 3];
+                AddMesh(block, MeshKind::RoundedBox, {0.94f, 0.96f, 0.94f}, look.color).bevel = 0.1f;
+                const glm::vec3 inlaySize = look.inlayShape == MeshKind::RoundedBox ? glm::vec3(0.5f, 0.04f, 0.5f)
+                                                                                     : glm::vec3(0.62f, 1.0f, 0.62f);
+                AddMesh(block, look.inlayShape, inlaySize, look.inlay, {0.0f, 0.485f, 0.0f});
             }};
 }
 
 Template RockVariant(int variant) {
-    return {"Rock" + std::to_string(variant), [](SceneObject& root) {
+    return {"Rock" + std::to_string(variant), [variant](SceneObject& root) {
                 root.tag = "Rock";
                 root.layer = Layers::Rock;
                 AddBox(root, glm::vec3(1.0f));
@@ -65,6 +94,17 @@ Template RockVariant(int variant) {
                 SceneObject& block = Child(root, "Platform");
                 block.layer = Layers::Debris;
                 block.AddComponent<Rock>();
+                if (variant == 1) {
+                    AddMesh(block, MeshKind::Sphere, {0.86f, 0.72f, 0.82f}, {0.58f, 0.52f, 0.48f, 1.0f}).castsShadow =
+                        true;
+                    AddMesh(block, MeshKind::Sphere, {0.36f, 0.3f, 0.34f}, {0.66f, 0.6f, 0.55f, 1.0f},
+                            {0.18f, 0.22f, 0.12f});
+                } else {
+                    auto& boulder = AddMesh(block, MeshKind::RoundedBox, {0.8f, 0.74f, 0.78f}, {0.47f, 0.44f, 0.42f, 1.0f});
+                    boulder.bevel = 0.22f;
+                    boulder.castsShadow = true;
+                    boulder.rotation = Transform::Euler({0.0f, 18.0f, 0.0f});
+                }
             }};
 }
 
@@ -81,6 +121,20 @@ Template BoardTemplates::Piece() {
                 player.Mask = Layers::PlayerMask;
                 SceneObject& model = Child(root, "Model");
                 model.AddComponent<Animator>();
+                SceneObject& body = Child(model, "Body");
+                model.AddComponent<PieceMotion>();
+                const glm::vec4 skin{1.0f, 0.56f, 0.26f, 1.0f};
+                auto& torso = AddMesh(body, MeshKind::Capsule, {0.62f, 0.78f, 0.62f}, skin, {0.0f, -0.08f, 0.0f});
+                torso.castsShadow = true;
+                torso.material.shininess = 48.0f;
+                // Eyes and a little sprout on top; the model faces +z, the way it moves.
+                for (float side : {-1.0f, 1.0f}) {
+                    AddMesh(body, MeshKind::Sphere, glm::vec3(0.17f), {1, 1, 1, 1}, {0.12f * side, 0.1f, 0.27f});
+                    AddMesh(body, MeshKind::Sphere, glm::vec3(0.08f), {0.1f, 0.1f, 0.14f, 1.0f},
+                            {0.12f * side, 0.1f, 0.345f});
+                }
+                AddMesh(body, MeshKind::Cylinder, {0.05f, 0.16f, 0.05f}, {0.36f, 0.62f, 0.3f, 1.0f}, {0.0f, 0.38f, 0.0f});
+                AddMesh(body, MeshKind::Sphere, {0.16f, 0.08f, 0.1f}, {0.45f, 0.78f, 0.36f, 1.0f}, {0.06f, 0.47f, 0.0f});
             }};
 }
 
@@ -89,6 +143,9 @@ Template BoardTemplates::Wall() {
                 root.tag = "Wall";
                 root.layer = Layers::Wall;
                 AddBox(root, glm::vec3(1.0f));
+                AddMesh(root, MeshKind::RoundedBox, {0.96f, 0.7f, 0.96f}, {0.42f, 0.48f, 0.6f, 1.0f},
+                        {0.0f, -0.15f, 0.0f})
+                    .bevel = 0.12f;
             }};
 }
 
@@ -99,6 +156,13 @@ Template BoardTemplates::Coin() {
                 auto& coin = root.AddComponent<quorvale::Coin>();
                 coin.Model = &Child(root, "Model");
                 coin.Model->AddComponent<SimpleRotator>().speed = 120.0f;
+                auto& face = AddMesh(*coin.Model, MeshKind::Cylinder, {0.46f, 0.08f, 0.46f}, {1.0f, 0.8f, 0.22f, 1.0f});
+                face.rotation = Transform::Euler({90.0f, 0.0f, 0.0f});
+                face.material.emission = {0.25f, 0.18f, 0.02f};
+                face.material.shininess = 90.0f;
+                face.castsShadow = true;
+                auto& star = AddMesh(*coin.Model, MeshKind::Cylinder, {0.22f, 0.1f, 0.22f}, {1.0f, 0.92f, 0.55f, 1.0f});
+                star.rotation = Transform::Euler({90.0f, 0.0f, 0.0f});
                 SceneObject& fx = Child(root, "PickupFx");
                 AddEffect(fx, 0.8f, {1.0f, 0.85f, 0.3f, 1.0f});
                 fx.AddComponent<SelfDeactiveParticle>();
@@ -115,6 +179,16 @@ Template BoardTemplates::Portal() {
                 // the piece's casts at height 1 while it rises from two units below.
                 AddBox(root, glm::vec3(0.8f, 5.0f, 0.8f), glm::vec3(0.0f, 1.5f, 0.0f));
                 auto& portal = root.AddComponent<quorvale::Portal>();
+                // The pad spins on a child: turning the root would turn the collider the casts meet.
+                SceneObject& padObject = Child(root, "Pad");
+                padObject.AddComponent<SimpleRotator>().speed = 45.0f;
+                auto& pad = AddMesh(padObject, MeshKind::Cylinder, {0.86f, 0.12f, 0.86f}, {0.32f, 0.56f, 0.95f, 1.0f},
+                                    {0.0f, 0.53f, 0.0f});
+                pad.material.emission = {0.1f, 0.25f, 0.5f};
+                auto& glow = AddMesh(padObject, MeshKind::Disc, {0.6f, 1.0f, 0.6f}, {0.7f, 0.95f, 1.0f, 0.9f},
+                                     {0.0f, 0.6f, 0.0f});
+                glow.material.emission = {0.5f, 0.8f, 1.0f};
+                glow.material.unlit = true;
                 SceneObject& beam = Child(root, "BeamUp");
                 portal.BeamUp = &AddEffect(beam, 0.6f, {0.5f, 0.8f, 1.0f, 1.0f});
                 beam.AddComponent<SelfDeactiveParticle>();
