@@ -124,17 +124,17 @@ Template BoardTemplates::Piece() {
                 SceneObject& body = Child(model, "Body");
                 model.AddComponent<PieceMotion>();
                 const glm::vec4 skin{1.0f, 0.56f, 0.26f, 1.0f};
-                auto& torso = AddMesh(body, MeshKind::Capsule, {0.62f, 0.78f, 0.62f}, skin, {0.0f, -0.08f, 0.0f});
+                auto& torso = AddMesh(body, MeshKind::Capsule, {0.74f, 0.86f, 0.74f}, skin, {0.0f, -0.06f, 0.0f});
                 torso.castsShadow = true;
                 torso.material.shininess = 48.0f;
                 // Eyes and a little sprout on top; the model faces +z, the way it moves.
                 for (float side : {-1.0f, 1.0f}) {
-                    AddMesh(body, MeshKind::Sphere, glm::vec3(0.17f), {1, 1, 1, 1}, {0.12f * side, 0.1f, 0.27f});
-                    AddMesh(body, MeshKind::Sphere, glm::vec3(0.08f), {0.1f, 0.1f, 0.14f, 1.0f},
-                            {0.12f * side, 0.1f, 0.345f});
+                    AddMesh(body, MeshKind::Sphere, glm::vec3(0.2f), {1, 1, 1, 1}, {0.14f * side, 0.14f, 0.31f});
+                    AddMesh(body, MeshKind::Sphere, glm::vec3(0.1f), {0.1f, 0.1f, 0.14f, 1.0f},
+                            {0.14f * side, 0.15f, 0.4f});
                 }
-                AddMesh(body, MeshKind::Cylinder, {0.05f, 0.16f, 0.05f}, {0.36f, 0.62f, 0.3f, 1.0f}, {0.0f, 0.38f, 0.0f});
-                AddMesh(body, MeshKind::Sphere, {0.16f, 0.08f, 0.1f}, {0.45f, 0.78f, 0.36f, 1.0f}, {0.06f, 0.47f, 0.0f});
+                AddMesh(body, MeshKind::Cylinder, {0.05f, 0.18f, 0.05f}, {0.36f, 0.62f, 0.3f, 1.0f}, {0.0f, 0.45f, 0.0f});
+                AddMesh(body, MeshKind::Sphere, {0.2f, 0.09f, 0.12f}, {0.45f, 0.78f, 0.36f, 1.0f}, {0.07f, 0.55f, 0.0f});
             }};
 }
 

@@ -36,6 +36,8 @@ constexpr TutorialStep kTutorial[] = {
     {"\u2190", "Collect every coin to clear the stage."},
 };
 constexpr int kTutorialSteps = 3;
+constexpr float kCameraPitch = 60.0f;
+constexpr float kCameraDistance = 30.0f;
 
 // The middle of the board's cells, walls included, so the camera frames all of it.
 glm::vec3 BoardCentre() {
@@ -101,16 +103,17 @@ void GameScene::Build(Scene&) {
     game.FloorPrefab = BoardTemplates::Floors();
     game.RockPrefab = BoardTemplates::Rocks();
 
-    // The rig stands over the middle of the board; its camera looks straight down with no yaw,
-    // so screen right is +x and screen up is +z.
+    // The rig looks down at the middle of the board, tilted towards +z with no yaw, so screen
+    // right is +x and screen up runs along +z; the tilt shows the sides of walls and blocks.
     SceneObject& rig = engine.CreateObject("CameraRig");
-    rig.GetTransform().localPosition = BoardCentre() + glm::vec3(0.0f, 20.0f, 0.0f);
     SceneObject& cameraObject = engine.CreateObject("Main Camera", &rig.GetTransform());
     cameraObject.tag = "MainCamera";
     auto& camera = cameraObject.AddComponent<Camera>();
     camera.orthographic = true;
     camera.orthographicSize = CameraController::ZOOMED_IN_SIZE;
-    cameraObject.GetTransform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    cameraObject.GetTransform().SetLocalEulerAngles({kCameraPitch, 0.0f, 0.0f});
+    const glm::vec3 lookAt = BoardCentre() + glm::vec3(0.0f, 0.5f, 0.0f);
+    rig.GetTransform().localPosition = lookAt - cameraObject.GetTransform().Forward() * kCameraDistance;
     rig.AddComponent<CameraController>();
     engine.CreateObject("FrameRate").AddComponent<FrameRate>();
 
@@ -128,11 +131,11 @@ void GameScene::Build(Scene&) {
     ui.Over = Group(canvas, "OverPanel", false);
 
     SceneObject& title = *ui.Title.front();
-    Card(title, {375, 820}, {660, 560});
-    Text(title, "Quorvale", {375, 1000}, 110, {1.0f, 0.5f, 0.22f, 1.0f});
-    Text(title, "Slide the piece until something stops it. Every tile you leave falls away.", {375, 860}, 34);
-    Text(title, "Collect every coin to clear the stage.", {375, 760}, 34);
-    Text(title, "Press Enter to play", {375, 620}, 44, {0.2f, 0.45f, 0.85f, 1.0f});
+    Card(title, {375, 800}, {660, 600});
+    Text(title, "Quorvale", {375, 1010}, 110, {1.0f, 0.5f, 0.22f, 1.0f});
+    Text(title, "Slide the piece until something stops it. Every tile you leave falls away.", {375, 850}, 34);
+    Text(title, "Collect every coin to clear the stage.", {375, 740}, 34);
+    Text(title, "Press Enter to play", {375, 590}, 44, {0.2f, 0.45f, 0.85f, 1.0f});
 
     auto& status = canvas.AddComponent<PlayStatus>();
     SceneObject& hud = *ui.Game.front();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -43,9 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{{"--headless", "--moves", "RRX"}, 2, "unknown move 'X'"},
                       ParseCase{{"--moves", "R"}, 2, "--headless"},
                       ParseCase{{"--headless", "--stage", "0", "--json"}, 2, "--stage"},
-                      ParseCase{{"--headless", "--stage", "3"}, 2, "go with --moves"},
+                      ParseCase{{"--headless", "--eager"}, 2, "go with --moves"},
+                      ParseCase{{"--stage", "3"}, -1, ""},
                       ParseCase{{"--headless", "--stage-file", "/nonexistent/x.json", "--json"}, 2, "no such file"},
-                      ParseCase{{"--headless", "--moves", "RU", "--frames", "5"}, 2, "--frames"}));
+                      ParseCase{{"--headless", "--moves", "RU", "--frames", "5"}, 2, "--frames"},
+                      ParseCase{{"--script", "/nonexistent/moves.txt"}, 2, "no such file"},
+                      ParseCase{{"--headless", "--script", QUORVALE_BINARY}, 2, "--headless"}));
 
 TEST(Binary, RunsFramesHeadlessAndKeepsItsStoreInTheDataFolder) {
     TempDir dir;
@@ -80,10 +84,15 @@ TEST(Binary, AStoreOfRandomBytesIsMovedAsideAndTheGameStarts) {
     EXPECT_EQ(movedAside, 1);
 }
 
-TEST(Binary, WithoutAWindowBackendSaysSoAndFails) {
-    const auto run = RunProcess({QUORVALE_BINARY, "--frames", "1"});
+TEST(Binary, WithoutADisplaySaysSoInOneLineAndFails) {
+    TempDir dir;
+    const auto run = RunProcess({QUORVALE_BINARY, "--frames", "1", "--data-dir", (dir / "data").string()},
+                                {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("--headless"), std::string::npos);
+    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "data")) << "nothing is opened before the window";
 }
 
 }  // namespace

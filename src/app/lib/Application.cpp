@@ -1,16 +1,24 @@
 #include "app/lib/Application.h"
 
 #include "app/lib/Paths.h"
+#include "app/lib/PlayReport.h"
 #include "app/lib/Replay.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/input/Input.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/SdlPngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
+#include "platform/window/DesktopRunner.h"
+#include "platform/window/InputScript.h"
+#include "platform/window/Window.h"
 #include "progress/UserData.h"
 #include "scenes/BoardTemplates.h"
 #include "scenes/GameScene.h"
+#include "scenes/TitleScene.h"
+#include "services/Ultility.h"
 
 #include <CLI/CLI.hpp>
 
@@ -50,6 +58,9 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     auto* movesOption =
         app.add_option("--moves", options.moves, "Replay these moves: R, L, U, D (+x, -x, +z, -z)")->type_name("MOVES");
     auto* eagerOption = app.add_flag("--eager", options.eager, "Send each move as soon as the piece accepts one");
+    std::string scriptFile;
+    auto* scriptOption =
+        app.add_option("--script", scriptFile, "Play timed input events from FILE in the window")->type_name("FILE");
     bool json = false;
     auto* jsonOption = app.add_flag("--json", json, "Print the replay's outcome as one JSON object");
     try {
@@ -68,27 +79,103 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
     if (*framesOption) options.frames = frames;
     if (!stageFile.empty()) options.stageFile = std::filesystem::path(stageFile);
+    if (*scriptOption) options.script = std::filesystem::path(scriptFile);
     options.replay = *movesOption || *jsonOption;
     auto refuse = [&err](const std::string& why) {
         err << "quorvale: " << why << "\nRun 'quorvale --help' for the options.\n";
         return 2;
     };
-    const bool replayOnly = *stageOption || *stageFileOption || *movesOption || *eagerOption || *jsonOption;
-    if (replayOnly && !options.replay) return refuse("--stage, --stage-file and --eager go with --moves or --json");
+    options.startStage = *stageOption && !options.replay;
+    const bool replayOnly = *stageFileOption || *movesOption || *eagerOption || *jsonOption;
+    if (replayOnly && !options.replay) return refuse("--stage-file and --eager go with --moves or --json");
     if (options.replay && !options.headless) return refuse("a replay runs with --headless");
     if (options.replay && *framesOption) return refuse("--frames does not go with a replay");
     std::string badMoves;
     if (!ValidateMoves(options.moves, badMoves)) return refuse("--moves: " + badMoves);
+    if (options.script && options.headless) return refuse("--script plays in the window; it does not go with --headless");
+    if (options.script && !std::filesystem::is_regular_file(*options.script))
+        return refuse("--script: no such file: " + options.script->string());
     if (options.stageFile && !std::filesystem::is_regular_file(*options.stageFile))
         return refuse("--stage-file: no such file: " + options.stageFile->string());
     return std::nullopt;
 }
 
-int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
-    if (!options.headless) {
-        err << "quorvale: this build has no window backend yet; run it with --headless\n";
+namespace {
+
+// The engine of a game run, with or without a window: input, physics with the board's layers,
+// the scenes, starting on the game scene.
+void SetUpEngine(Engine& engine) {
+    engine.AddSystem<Input>();
+    BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
+}
+
+void StartGame(Engine& engine) {
+    RegisterScenes(engine);
+    engine.LoadScene(TitleScene::Name);
+}
+
+// Opens the saved state in the data folder; false (with a line on err) when there is none.
+bool OpenSavedState(const AppOptions& options, std::ostream& err) {
+    const auto dataFolder = options.dataDir ? options.dataDir : DefaultDataFolder();
+    if (!dataFolder) {
+        err << "quorvale: no data folder: set HOME or XDG_DATA_HOME, or pass --data-dir DIR\n";
+        return false;
+    }
+    // A store that cannot be kept on disk falls back to memory with an error line of its own.
+    UserData::Open(*dataFolder);
+    Ultility::SetDataFolder(*dataFolder);
+    if (options.startStage) {
+        // As if the stage had been chosen: it becomes the current one.
+        UserData::SetStageStatus(options.stage, 2);
+        UserData::SetCurrentStage(options.stage);
+    }
+    return true;
+}
+
+int RunHeadless(const AppOptions& options) {
+    Engine engine;
+    SetUpEngine(engine);
+    StartGame(engine);
+    HeadlessRunner runner(engine);
+    if (options.frames) {
+        runner.RunFrames(*options.frames);
+    } else {
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+        runner.RunUntil(g_stopRequested);
+    }
+    return 0;
+}
+
+int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Window& window, std::ostream& out,
+               std::ostream& err) {
+    SdlPngEncoder::Register();
+    Engine engine;
+    SetUpEngine(engine);
+    Input& input = *engine.GetSystem<Input>();
+    auto& renderer = engine.AddSystem<GlRenderer>();
+    std::string error;
+    if (!renderer.Initialise(error)) {
+        err << "quorvale: cannot draw in the window: " << error << "\n";
         return 1;
     }
+    // A scripted run reports how it went, as a replay does.
+    PlayReport* report = script ? &engine.AddSystem<PlayReport>() : nullptr;
+    StartGame(engine);
+    DesktopRunner runner(engine, window, renderer, input);
+    runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
+    if (script) runner.SetScript(std::move(*script));
+    if (options.frames) runner.SetFrameLimit(*options.frames);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    const int status = runner.Run(g_stopRequested);
+    if (report) out << report->Summary().dump() << "\n";
+    return status;
+}
+
+}  // namespace
+
+int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
     AssetLoader::SetRoot(FindAssetsFolder());
     if (options.replay) {
         ReplayOptions replay;
@@ -100,29 +187,37 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         out << RunReplay(replay).dump() << "\n";
         return 0;
     }
-    const auto dataFolder = options.dataDir ? options.dataDir : DefaultDataFolder();
-    if (!dataFolder) {
-        err << "quorvale: no data folder: set HOME or XDG_DATA_HOME, or pass --data-dir DIR\n";
+    if (options.headless) {
+        if (!OpenSavedState(options, err)) return 1;
+        const int status = RunHeadless(options);
+        UserData::SetStore(nullptr);
+        return status;
+    }
+
+    std::optional<InputScript> script;
+    if (options.script) {
+        std::string error;
+        script = InputScript::Load(*options.script, error);
+        if (!script) {
+            err << "quorvale: --script: " << error << "\n";
+            return 2;
+        }
+    }
+    if (const auto why = Window::CheckDisplay()) {
+        err << "quorvale: " << *why << "; run it with --headless to play without a window\n";
         return 1;
     }
-    // A store that cannot be kept on disk falls back to memory with an error line of its own.
-    UserData::Open(*dataFolder);
-
-    Engine engine;
-    engine.AddSystem<Input>();
-    BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
-    RegisterScenes(engine);
-    engine.LoadScene(GameScene::Name);
-    HeadlessRunner runner(engine);
-    if (options.frames) {
-        runner.RunFrames(*options.frames);
-    } else {
-        std::signal(SIGINT, RequestStop);
-        std::signal(SIGTERM, RequestStop);
-        runner.RunUntil(g_stopRequested);
+    // The window outlives the engine, so GL resources go while their context is still current.
+    Window window;
+    std::string error;
+    if (!window.Open(WindowOptions{}, error)) {
+        err << "quorvale: " << error << "\n";
+        return 1;
     }
+    if (!OpenSavedState(options, err)) return 1;
+    const int status = RunDesktop(options, std::move(script), window, out, err);
     UserData::SetStore(nullptr);
-    return 0;
+    return status;
 }
 
 }  // namespace quorvale

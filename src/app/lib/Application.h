@@ -15,9 +15,13 @@ struct AppOptions {
     // A replay: play one stage with the given moves and print the outcome as JSON.
     bool replay = false;
     int stage = 1;
+    // Outside a replay, --stage makes that stage the current one before the game starts.
+    bool startStage = false;
     std::optional<std::filesystem::path> stageFile;
     std::string moves;
     bool eager = false;
+    // Timed input events for the window run (see InputScript).
+    std::optional<std::filesystem::path> script;
 };
 
 // Parses argv. Returns the exit status when the command is already answered (help, version,

@@ -1,5 +1,6 @@
 #include "app/lib/Replay.h"
 
+#include "app/lib/PlayReport.h"
 #include "audio/SoundController.h"
 #include "core/Random.h"
 #include "platform/assets/AssetLoader.h"
@@ -17,7 +18,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -58,17 +58,6 @@ glm::vec2 SwipeDirection(char move) {
         case 'U': return {0, 1};
         default: return {0, -1};
     }
-}
-
-const char* ResultName(MoveResult result) {
-    switch (result) {
-        case MoveResult::Slide: return "slide";
-        case MoveResult::Push: return "push";
-        case MoveResult::Blocked: return "blocked";
-        case MoveResult::None: return "none";
-        case MoveResult::Ignored: return "ignored";
-    }
-    return "ignored";
 }
 
 InputEvent TouchEvent(TouchPhase phase, glm::vec2 at) {
@@ -116,6 +105,7 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
     {
         Engine engine;
         auto& input = engine.AddSystem<Input>();
+        auto& journal = engine.AddSystem<PlayReport>();
         BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
         RegisterScenes(engine);
         HeadlessRunner runner(engine);
@@ -128,8 +118,6 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
 
         Player* player = game->GetPlayer();
         nlohmann::json moves = nlohmann::json::array();
-        std::optional<MoveResult> handled;
-        if (player) player->OnMoveHandled = [&handled](MoveResult result) { handled = result; };
 
         auto settled = [&] {
             if (!player || !game->IsPlaying() || game->IsGameClear() || player->IsMoving()) return false;
@@ -145,13 +133,14 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
                 decidedFor += runner.FrameTime();
             } else if (next < options.moves.size() && player && settled()) {
                 const char move = options.moves[next++];
-                handled.reset();
+                const std::size_t heard = journal.Moves().size();
                 input.Queue(TouchEvent(TouchPhase::Began, centre));
                 runner.Step();
                 input.Queue(TouchEvent(TouchPhase::Ended, centre + kSwipeLength * SwipeDirection(move)));
                 runner.Step();
+                const bool answered = journal.Moves().size() > heard;
                 moves.push_back({{"move", std::string(1, move)},
-                                 {"result", ResultName(handled.value_or(MoveResult::Ignored))}});
+                                 {"result", answered ? journal.Moves().back() : std::string("ignored")}});
                 stillFor = 0.0f;
                 continue;
             } else if (next >= options.moves.size() || !player) {
@@ -165,23 +154,7 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
         while (next < options.moves.size())
             moves.push_back({{"move", std::string(1, options.moves[next++])}, {"result", "ignored"}});
 
-        const bool hasBoard = game->Data() != nullptr;
-        const bool cleared = hasBoard && game->IsGameClear() && game->CurrentCoin() == game->TargetCoin();
-        const bool lost = hasBoard && game->IsGameClear() && !cleared;
-        report["outcome"] = !hasBoard ? "no-board" : cleared ? "cleared" : lost ? "lost" : "undecided";
-        report["coins"] = game->CurrentCoin();
-        report["target"] = game->TargetCoin();
-        report["time"] = std::round(static_cast<double>(game->Timer()) * 1000.0) / 1000.0;
-        if (player) {
-            const glm::vec3 at = player->GetTransform().localPosition;
-            report["piece"] = {std::lround(at.x), std::lround(at.z)};
-        } else {
-            report["piece"] = nullptr;
-        }
-        nlohmann::json walls = nlohmann::json::array();
-        for (const auto& [x, z] : game->WallsAdded()) walls.push_back({std::lround(x), std::lround(z)});
-        report["walls_added"] = walls;
-        report["rating"] = cleared ? nlohmann::json(UserData::Rating) : nlohmann::json(nullptr);
+        report = journal.Summary();
         report["moves"] = moves;
         nlohmann::json events = nlohmann::json::array();
         if (AdsController* ads = AdsController::Instance())

@@ -48,8 +48,11 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
 }
 
 glm::mat4 Camera::ViewMatrix() const {
+    // The world's frame is left-handed (seen from above, +x is right and +z is up, as for the
+    // phone engine), so the right-handed view is mirrored in x to keep screen right on +x.
     const Transform& t = GetTransform();
-    return glm::lookAt(t.Position(), t.Position() + t.Forward(), t.Up());
+    return glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+           glm::lookAt(t.Position(), t.Position() + t.Forward(), t.Up());
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {

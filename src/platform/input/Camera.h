@@ -27,6 +27,8 @@ public:
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
 
     float Aspect() const;
+    // World to view. The world's frame is left-handed, so the view mirrors it: triangles that face
+    // the camera wind clockwise on screen.
     glm::mat4 ViewMatrix() const;
     glm::mat4 ProjectionMatrix() const;
 };

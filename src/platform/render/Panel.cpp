@@ -1,0 +1,12 @@
+#include "platform/render/Panel.h"
+
+#include "platform/runtime/Transform.h"
+
+namespace quorvale {
+
+glm::vec2 Panel::CanvasCentre() const {
+    const glm::vec3 world = GetTransform().Position();
+    return glm::vec2(world.x, world.y) + position;
+}
+
+}  // namespace quorvale

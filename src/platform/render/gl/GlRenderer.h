@@ -1,0 +1,111 @@
+#pragma once
+// Draws the frame with OpenGL 3.3 core at the end of every engine frame: a sky gradient, the lit
+// meshes of active MeshRenderers seen through the main camera, soft shadows under shadow casters,
+// glowing particles of playing effects, then the canvas panels and labels. Drawing goes to an
+// offscreen target; Present() shows it in the window, and the last presented frame can be read
+// back as the screen capture.
+#include "platform/render/DrawList.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/gl/GlFrameTarget.h"
+#include "platform/render/gl/GlMesh.h"
+#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/GlTextCache.h"
+#include "platform/runtime/Engine.h"
+
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace quorvale {
+
+struct GlRendererOptions {
+    // A fontconfig family for labels; its bold face is used for bold labels.
+    std::string fontFamily = "DejaVu Sans";
+    // Samples per pixel for smooth edges; 0 or 1 for none.
+    int samples = 4;
+};
+
+// What the last frame drew.
+struct GlFrameStats {
+    int meshes = 0;
+    int shadows = 0;
+    int particles = 0;
+    int panels = 0;
+    int labels = 0;
+};
+
+class GlRenderer : public EngineSystem, public ScreenCapture {
+public:
+    explicit GlRenderer(GlRendererOptions options = {});
+    ~GlRenderer() override;
+
+    // Builds shaders, meshes and the text cache in the current GL context and registers the
+    // renderer as the screen capture. False with a reason when the context cannot draw; text
+    // problems only log an error line, and labels are then left out.
+    bool Initialise(std::string& error);
+
+    // Draws into the offscreen target at the size of the current GL window's drawable.
+    void EndFrame() override;
+    // Shows the frame drawn last in the window (before its buffers are swapped).
+    void Present();
+    RgbImage ReadLastFrame() override;
+
+    void SetSky(const glm::vec3& top, const glm::vec3& bottom) {
+        _skyTop = top;
+        _skyBottom = bottom;
+    }
+    // The direction towards the light, in world space.
+    void SetLightDirection(const glm::vec3& towardLight);
+    const GlFrameStats& LastFrameStats() const { return _stats; }
+    int Samples() const { return _target.Samples(); }
+
+private:
+    void DrawSky();
+    // Meshes drawn with one instanced draw: a run of instances of one mesh at one detail.
+    struct Batch {
+        int key = 0;  // kind * kDetailLevels + detail
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    void PrepareInstances();
+    void DrawBatches(const std::vector<Batch>& batches, const glm::mat4& viewProjection, const glm::vec3& viewForward);
+    int Detail(const MeshDraw& draw) const;
+    int BatchKey(const MeshDraw& draw) const;
+    void DrawSprites(const glm::mat4& viewProjection, const glm::vec3& cameraRight, const glm::vec3& cameraUp,
+                     const glm::vec3& viewForward);
+    void DrawCanvas();
+    void DrawRect(float x, float y, float width, float height);
+
+    GlRendererOptions _options;
+    bool _ready = false;
+    bool _textReady = false;
+    GlProgram _meshProgram, _spriteProgram, _overlayProgram;
+    // Every mesh kind at every level of detail.
+    std::array<std::array<std::unique_ptr<GlMesh>, MeshBuilder::kDetailLevels>, 7> _meshes;
+    static constexpr GLuint kInstanceBinding = 0;
+    GLuint _instanceUbo = 0;
+    std::size_t _instancesPerBlock = 1;
+    std::size_t _instanceCapacity = 0;
+    std::vector<GlMeshInstance> _instances;
+    std::vector<std::pair<int, const MeshDraw*>> _sorted;
+    std::vector<Batch> _opaqueBatches, _transparentBatches;
+    GLuint _spriteVao = 0, _spriteVbo = 0;
+    std::size_t _spriteCapacity = 0;
+    GLuint _quadVao = 0, _quadVbo = 0;
+    GlFrameTarget _target;
+    GlTextCache _text;
+    DrawList _list;
+    std::vector<float> _spriteVertices;
+    GlFrameStats _stats;
+    glm::vec3 _skyTop{0.55f, 0.74f, 0.96f};
+    glm::vec3 _skyBottom{0.93f, 0.86f, 0.96f};
+    glm::vec3 _towardLight;
+    int _width = 0, _height = 0;
+    // Window pixels per world unit at the camera's focus, for choosing mesh detail.
+    float _pixelsPerUnit = 50.0f;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,53 @@
+#pragma once
+// Text rendered once through SDL2_ttf into GL textures and kept while it is drawn. Text is drawn
+// white and tinted when used, so one texture serves every colour; entries not used for a while
+// are dropped, so a ticking timer does not pile up textures.
+#include "platform/render/Label.h"
+
+#include <epoxy/gl.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace quorvale {
+
+struct TextTexture {
+    GLuint texture = 0;
+    int width = 0;   // pixels
+    int height = 0;  // pixels
+    int lastUsed = 0;
+};
+
+class GlTextCache {
+public:
+    // Frames a text may go undrawn before its texture is dropped.
+    static constexpr int kKeepFrames = 120;
+
+    GlTextCache() = default;
+    ~GlTextCache();
+    GlTextCache(const GlTextCache&) = delete;
+    GlTextCache& operator=(const GlTextCache&) = delete;
+
+    // Starts the font library and finds the family's regular and bold faces.
+    bool Open(const std::string& family, std::string& error);
+    // The texture of the text, or nullptr when it cannot be drawn. Rows of the texture run top-down.
+    const TextTexture* Get(const std::string& text, int pixelSize, bool bold, int wrapPixels, TextAlignment alignment);
+    // Ages the entries and drops those unused for kKeepFrames frames.
+    void EndFrame();
+    std::size_t Size() const { return _entries.size(); }
+
+private:
+    using Key = std::tuple<std::string, int, bool, int, int>;
+    TTF_Font* Font(int pixelSize, bool bold);
+
+    std::string _regularFile, _boldFile;
+    std::map<std::pair<int, bool>, TTF_Font*> _fonts;
+    std::map<Key, TextTexture> _entries;
+    int _frame = 0;
+    bool _open = false;
+};
+
+}  // namespace quorvale

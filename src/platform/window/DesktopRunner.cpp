@@ -1,0 +1,226 @@
+#include "platform/window/DesktopRunner.h"
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/Png.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/runtime/Engine.h"
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace quorvale {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// When this program was loaded, for runs that cannot read their start time from the system.
+const Clock::time_point kLoadedAt = Clock::now();
+
+// Seconds since the process started: its start time in clock ticks since boot against the boot
+// clock, or since the program was loaded when /proc cannot tell.
+double SecondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text;
+    std::getline(stat, text);
+    // Fields after the command name (which may hold spaces) start after the last ')'.
+    const std::size_t close = text.rfind(')');
+    timespec boot{};
+    if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        // starttime is field 22 of the line; the state (field 3) is the first after ')'.
+        for (int index = 3; index < 22 && fields >> field; ++index) {
+        }
+        unsigned long long ticks = 0;
+        if (fields >> ticks) {
+            const double started = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+            const double now = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9;
+            if (now >= started) return now - started;
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - kLoadedAt).count();
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Where a swipe ends, from the centre of a screen of the given size.
+glm::vec2 SwipeEnd(const glm::vec2& centre, char direction) {
+    const float d = InputScript::kSwipeLength;
+    switch (direction) {
+        case 'L': return centre + glm::vec2(-d, 0.0f);
+        case 'U': return centre + glm::vec2(0.0f, d);
+        case 'D': return centre + glm::vec2(0.0f, -d);
+        default: return centre + glm::vec2(d, 0.0f);
+    }
+}
+
+}  // namespace
+
+DesktopRunner::DesktopRunner(Engine& engine, Window& window, GlRenderer& renderer, Input& input)
+    : _engine(engine), _window(window), _renderer(renderer), _input(input),
+      _backend([this](const InputEvent& event) { Dispatch(event); }) {
+    _keyActions[KeyCode::F11] = [this] { _window.ToggleFullscreen(); };
+}
+
+void DesktopRunner::Dispatch(const InputEvent& event) {
+    _input.Queue(event);
+    if (event.kind != InputEvent::Kind::KeyDown) return;
+    if (auto it = _keyActions.find(event.key); it != _keyActions.end() && it->second) it->second();
+}
+
+void DesktopRunner::UpdateScreenSize() {
+    const glm::ivec2 size = _window.Size();
+    _backend.SetWindowSize(size.x, size.y);
+    _input.SetScreenSize(size.x, size.y);
+}
+
+void DesktopRunner::PollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            _quit = true;
+        } else if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
+        } else {
+            _backend.Handle(event);
+        }
+    }
+}
+
+void DesktopRunner::StartSwipe(const ScriptEvent& event) {
+    const glm::vec2 centre(static_cast<float>(Input::screenWidth()) * 0.5f,
+                           static_cast<float>(Input::screenHeight()) * 0.5f);
+    const glm::vec2 end = SwipeEnd(centre, event.direction);
+    const bool touch = event.device != ScriptEvent::Device::Mouse;
+    const bool pointer = event.device != ScriptEvent::Device::Touch;
+    InputEvent press, release;
+    if (touch) {
+        press.kind = release.kind = InputEvent::Kind::Touch;
+        press.touch.fingerId = release.touch.fingerId = 0;
+        press.touch.phase = TouchPhase::Began;
+        press.touch.position = centre;
+        release.touch.phase = TouchPhase::Ended;
+        release.touch.position = end;
+        Dispatch(press);
+        _nextFrame.push_back(release);
+    }
+    if (pointer) {
+        press = release = InputEvent{};
+        press.kind = InputEvent::Kind::PointerDown;
+        release.kind = InputEvent::Kind::PointerUp;
+        press.position = centre;
+        release.position = end;
+        press.fromTouch = release.fromTouch = touch;
+        Dispatch(press);
+        _nextFrame.push_back(release);
+    }
+}
+
+void DesktopRunner::PlayScript(double seconds) {
+    if (!_script) return;
+    for (const ScriptEvent& event : _script->TakeDue(seconds)) {
+        InputEvent out;
+        switch (event.kind) {
+            case ScriptEvent::Kind::Key:
+                out.kind = InputEvent::Kind::KeyDown;
+                out.key = event.key;
+                Dispatch(out);
+                break;
+            case ScriptEvent::Kind::Swipe: StartSwipe(event); break;
+            case ScriptEvent::Kind::DoubleTap:
+                out.kind = InputEvent::Kind::Tap;
+                out.tapCount = 2;
+                Dispatch(out);
+                break;
+            case ScriptEvent::Kind::Screenshot: _screenshots.push_back(event.file); break;
+            case ScriptEvent::Kind::Quit: _quit = true; break;
+        }
+    }
+}
+
+void DesktopRunner::SaveScreenshot(const std::filesystem::path& file) {
+    const RgbImage image = _renderer.ReadLastFrame();
+    if (image.IsEmpty()) {
+        Log::Error("Screenshot {}: there is no frame to capture", file.string());
+    } else if (!Png::Save(image, file)) {
+        Log::Error("Screenshot {}: cannot be written", file.string());
+    } else {
+        Log::Info("Screenshot {} saved ({} x {})", file.string(), image.width, image.height);
+    }
+}
+
+int DesktopRunner::Run(const std::atomic<bool>& stop) {
+    UpdateScreenSize();
+    const auto started = Clock::now();
+    auto last = started;
+    auto deadline = started;
+    int frames = 0;
+    while (!stop.load() && !_quit) {
+        const int rate = _engine.TargetFrameRate() > 0 ? _engine.TargetFrameRate() : 60;
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        const auto now = Clock::now();
+        const float step = frames == 0 ? 1.0f / static_cast<float>(rate)
+                                       : std::chrono::duration<float>(now - last).count();
+        last = now;
+
+        for (const InputEvent& event : _nextFrame) Dispatch(event);
+        _nextFrame.clear();
+        PollEvents();
+        PlayScript(std::chrono::duration<double>(now - started).count());
+
+        const double cpuBefore = ThreadCpuSeconds();
+        _engine.Frame(std::clamp(step, 0.0f, kMaximumFrameStep));
+        _frameMilliseconds.push_back(static_cast<float>((ThreadCpuSeconds() - cpuBefore) * 1000.0));
+
+        _renderer.Present();
+        for (const auto& file : _screenshots) SaveScreenshot(file);
+        _screenshots.clear();
+        const auto beforeSwap = Clock::now();
+        _window.Swap();
+        const auto swapped = Clock::now();
+        if (!_firstFrame) {
+            _firstFrame = SecondsSinceProcessStart();
+            Log::Info("First frame presented {:.3f} s after the process started", *_firstFrame);
+        }
+        ++frames;
+        if (_frameLimit && frames >= *_frameLimit) break;
+
+        // Vsync paces the loop when the swap waited for the display; otherwise sleep to the beat.
+        deadline += period;
+        if (swapped > deadline + period) deadline = swapped;
+        const bool swapWaited = _window.HasVsync() && swapped - beforeSwap > period / 4;
+        if (!swapWaited) std::this_thread::sleep_until(deadline);
+    }
+    LogSummary();
+    return 0;
+}
+
+void DesktopRunner::LogSummary() const {
+    if (_frameMilliseconds.empty()) return;
+    std::vector<float> sorted = _frameMilliseconds;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double share) {
+        const auto index = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
+        return sorted[std::min(index, sorted.size() - 1)];
+    };
+    Log::Info("Frame CPU over {} frames: median {:.2f} ms, 99th percentile {:.2f} ms, worst {:.2f} ms", sorted.size(),
+              at(0.5), at(0.99), sorted.back());
+}
+
+}  // namespace quorvale

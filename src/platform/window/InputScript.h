@@ -1,0 +1,62 @@
+#pragma once
+// Timed input for end-to-end runs of the window. A text file, one event a line; blank lines and
+// lines starting with '#' are skipped. Each line is a time in seconds since the window's first
+// frame, then the event:
+//     0.5  key Right                   a key press: Right Left Up Down W A S D Escape Return R F11 F12
+//     1.0  swipe R                     a touch swiping 100 points from the window's centre (R L U D);
+//                                      it begins that frame and ends the next
+//     1.5  touch-and-mouse swipe L     the same swipe also reported as a pointer press made from a
+//                                      touch, as a touch screen reports it
+//     1.6  mouse swipe U               the swipe made with the pointer button instead
+//     2.0  doubletap                   a double tap
+//     2.5  screenshot shot.png         writes that frame, once drawn, as PNG (relative to the
+//                                      working folder)
+//     3.0  quit                        ends the run after that frame
+// Times never go back: each line's time is at least the one before it.
+#include "platform/input/Input.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvale {
+
+struct ScriptEvent {
+    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit };
+    enum class Device { Touch, TouchAndMouse, Mouse };
+
+    double time = 0.0;
+    Kind kind = Kind::Key;
+    KeyCode key = KeyCode::None;
+    char direction = 'R';  // R, L, U or D for a swipe
+    Device device = Device::Touch;
+    std::filesystem::path file;  // a screenshot's file
+    int line = 0;
+};
+
+class InputScript {
+public:
+    // Swipes cover this many points.
+    static constexpr float kSwipeLength = 100.0f;
+
+    // Parses a script; on the first bad line, nothing, with "line N: what is wrong" in error.
+    static std::optional<InputScript> Parse(std::string_view text, std::string& error);
+    // Reads and parses a file; a file that cannot be read is an error naming it.
+    static std::optional<InputScript> Load(const std::filesystem::path& path, std::string& error);
+    // The game's key of a name as scripts spell it ("Right", "Return", "F12"…), or None.
+    static KeyCode KeyNamed(std::string_view name);
+
+    const std::vector<ScriptEvent>& Events() const { return _events; }
+    // The events due by `seconds` that were not taken before, in order.
+    std::vector<ScriptEvent> TakeDue(double seconds);
+    bool IsFinished() const { return _next >= _events.size(); }
+
+private:
+    std::vector<ScriptEvent> _events;
+    std::size_t _next = 0;
+};
+
+}  // namespace quorvale

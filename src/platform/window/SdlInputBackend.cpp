@@ -1,0 +1,134 @@
+#include "platform/window/SdlInputBackend.h"
+
+#include <SDL_mouse.h>
+#include <SDL_touch.h>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+
+namespace quorvale {
+
+void SdlInputBackend::SetWindowSize(int width, int height) {
+    _width = static_cast<float>(std::max(width, 1));
+    _height = static_cast<float>(std::max(height, 1));
+}
+
+glm::vec2 SdlInputBackend::FromNormalised(float x, float y) const { return {x * _width, (1.0f - y) * _height}; }
+
+glm::vec2 SdlInputBackend::FromWindow(int x, int y) const {
+    return {static_cast<float>(x), _height - static_cast<float>(y)};
+}
+
+KeyCode SdlInputBackend::KeyFor(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_w: return KeyCode::W;
+        case SDLK_a: return KeyCode::A;
+        case SDLK_s: return KeyCode::S;
+        case SDLK_d: return KeyCode::D;
+        case SDLK_ESCAPE: return KeyCode::Escape;
+        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_RETURN: return KeyCode::Return;
+        case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_r: return KeyCode::R;
+        case SDLK_F11: return KeyCode::F11;
+        case SDLK_F12: return KeyCode::F12;
+        default: return KeyCode::None;
+    }
+}
+
+bool SdlInputBackend::Handle(const SDL_Event& event) {
+    InputEvent out;
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            // Held keys repeat; a move is one press.
+            if (event.key.repeat) return false;
+            out.kind = InputEvent::Kind::KeyDown;
+            out.key = KeyFor(event.key.keysym.sym);
+            if (out.key == KeyCode::None) return false;
+            _sink(out);
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.button != SDL_BUTTON_LEFT) return false;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            out.kind = down ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp;
+            out.position = FromWindow(event.button.x, event.button.y);
+            out.fromTouch = event.button.which == SDL_TOUCH_MOUSEID;
+            _sink(out);
+            // A touch's double tap is found from the fingers themselves.
+            if (!down && !out.fromTouch && event.button.clicks >= 2) {
+                InputEvent tap;
+                tap.kind = InputEvent::Kind::Tap;
+                tap.tapCount = event.button.clicks;
+                _sink(tap);
+            }
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            out.kind = InputEvent::Kind::PointerMove;
+            out.position = FromWindow(event.motion.x, event.motion.y);
+            out.fromTouch = event.motion.which == SDL_TOUCH_MOUSEID;
+            _sink(out);
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            HandleFinger(event.tfinger, event.type);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SdlInputBackend::HandleFinger(const SDL_TouchFingerEvent& finger, std::uint32_t type) {
+    const glm::vec2 at = FromNormalised(finger.x, finger.y);
+    auto known = std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return f.sdlId == finger.fingerId; });
+    InputEvent out;
+    out.kind = InputEvent::Kind::Touch;
+    out.touch.position = at;
+    if (type == SDL_FINGERDOWN) {
+        if (known != _fingers.end()) _fingers.erase(known);
+        // The lowest id no finger holds, as phone touch ids go.
+        int id = 0;
+        while (std::any_of(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return f.id == id; })) ++id;
+        _fingers.push_back({finger.fingerId, id, at, finger.timestamp});
+        out.touch.fingerId = id;
+        out.touch.phase = TouchPhase::Began;
+        _sink(out);
+        return;
+    }
+    if (known == _fingers.end()) return;  // a finger that went down before the window saw it
+    out.touch.fingerId = known->id;
+    if (type == SDL_FINGERMOTION) {
+        out.touch.phase = TouchPhase::Moved;
+        _sink(out);
+        return;
+    }
+    out.touch.phase = TouchPhase::Ended;
+    const Finger lifted = *known;
+    _fingers.erase(known);
+    _sink(out);
+    if (finger.timestamp - lifted.downAt <= kTapMilliseconds && glm::distance(lifted.start, at) <= kTapTravel)
+        NoteTap(at, finger.timestamp);
+}
+
+void SdlInputBackend::NoteTap(const glm::vec2& at, std::uint32_t time) {
+    if (_hasTap && time - _tapTime <= kDoubleTapMilliseconds && glm::distance(_tapAt, at) <= kDoubleTapDistance) {
+        InputEvent tap;
+        tap.kind = InputEvent::Kind::Tap;
+        tap.tapCount = 2;
+        _sink(tap);
+        _hasTap = false;  // a third tap starts a new pair
+        return;
+    }
+    _hasTap = true;
+    _tapAt = at;
+    _tapTime = time;
+}
+
+}  // namespace quorvale

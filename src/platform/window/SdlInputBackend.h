@@ -1,0 +1,59 @@
+#pragma once
+// Turns SDL events into the input events the game reads: fingers into touches, the left mouse
+// button into the pointer (marked when SDL made it up from a touch, so one gesture is one move),
+// the game's keys, and double clicks or double taps into taps of two. Screen positions are in
+// points with the origin at the bottom-left.
+#include "platform/input/Input.h"
+
+#include <SDL_events.h>
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace quorvale {
+
+class SdlInputBackend {
+public:
+    using Sink = std::function<void(const InputEvent&)>;
+
+    // A finger lifted within this long of the previous tap, and this close to it, makes a double tap.
+    static constexpr std::uint32_t kDoubleTapMilliseconds = 400;
+    static constexpr float kDoubleTapDistance = 40.0f;
+    // A finger held no longer than this and moved no further than this is a tap.
+    static constexpr std::uint32_t kTapMilliseconds = 300;
+    static constexpr float kTapTravel = 20.0f;
+
+    explicit SdlInputBackend(Sink sink) : _sink(std::move(sink)) {}
+
+    // The window's size in points, for placing touches and flipping y.
+    void SetWindowSize(int width, int height);
+    // Translates one event; true when it was input the game reads.
+    bool Handle(const SDL_Event& event);
+
+    // The game's key for an SDL key, or KeyCode::None.
+    static KeyCode KeyFor(SDL_Keycode key);
+
+private:
+    struct Finger {
+        SDL_FingerID sdlId = 0;
+        int id = 0;
+        glm::vec2 start{0.0f};
+        std::uint32_t downAt = 0;
+    };
+    glm::vec2 FromNormalised(float x, float y) const;
+    glm::vec2 FromWindow(int x, int y) const;
+    void HandleFinger(const SDL_TouchFingerEvent& finger, std::uint32_t type);
+    void NoteTap(const glm::vec2& at, std::uint32_t time);
+
+    Sink _sink;
+    float _width = 450.0f;
+    float _height = 800.0f;
+    std::vector<Finger> _fingers;
+    bool _hasTap = false;
+    glm::vec2 _tapAt{0.0f};
+    std::uint32_t _tapTime = 0;
+};
+
+}  // namespace quorvale

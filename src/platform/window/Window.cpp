@@ -1,0 +1,90 @@
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace quorvale {
+
+namespace {
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+}  // namespace
+
+std::optional<std::string> Window::CheckDisplay() {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return std::string("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot open the display: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return std::nullopt;
+}
+
+Window::~Window() {
+    if (_context) SDL_GL_DeleteContext(_context);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::Open(const WindowOptions& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start video: ") + SDL_GetError();
+        return false;
+    }
+    _videoStarted = true;
+    // Leave the desktop compositor on: a windowed puzzle game gains nothing from bypassing it.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Drawing happens offscreen with its own depth buffer; the window only receives the image.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!_window) {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(_window, _context);
+    _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    if (!_vsync) SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+void Window::Swap() {
+    if (_window) SDL_GL_SwapWindow(_window);
+}
+
+glm::ivec2 Window::Size() const {
+    glm::ivec2 size(0);
+    if (_window) SDL_GetWindowSize(_window, &size.x, &size.y);
+    return size;
+}
+
+glm::ivec2 Window::DrawableSize() const {
+    glm::ivec2 size(0);
+    if (_window) SDL_GL_GetDrawableSize(_window, &size.x, &size.y);
+    return size;
+}
+
+void Window::ToggleFullscreen() {
+    if (_window) SDL_SetWindowFullscreen(_window, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::IsFullscreen() const {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+std::uint32_t Window::Id() const { return _window ? SDL_GetWindowID(_window) : 0; }
+
+}  // namespace quorvale

@@ -1,0 +1,55 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context, portrait by default,
+// resizable, drawn at the display's full pixel density, with vsync where the driver offers it.
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct SDL_Window;
+
+namespace quorvale {
+
+struct WindowOptions {
+    int width = 450;   // points
+    int height = 800;  // points
+    std::string title = "Quorvale";
+    // Opens the window without showing it (tests that draw offscreen).
+    bool hidden = false;
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Why no window can be opened here (no display named, or the video system refuses), or
+    // nothing when one can.
+    static std::optional<std::string> CheckDisplay();
+
+    // Opens the window and makes its GL context current. False with a reason on failure.
+    bool Open(const WindowOptions& options, std::string& error);
+    bool IsOpen() const { return _window != nullptr; }
+    void Swap();
+
+    // The window's size in points (the input's screen units) and in pixels (what GL draws).
+    glm::ivec2 Size() const;
+    glm::ivec2 DrawableSize() const;
+    // Switches between the window and fullscreen on the desktop's resolution.
+    void ToggleFullscreen();
+    bool IsFullscreen() const;
+    // True when buffer swaps wait for the display's refresh.
+    bool HasVsync() const { return _vsync; }
+    std::uint32_t Id() const;
+
+private:
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _vsync = false;
+    bool _videoStarted = false;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,159 @@
+// The real binary in a real window (under Xvfb in CI), played with scripted input events.
+#include "platform/prefs/SqlitePreferenceStore.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace quorvale::test {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A decoded screenshot.
+class Shot {
+public:
+    explicit Shot(const std::filesystem::path& file) : _surface(IMG_Load(file.c_str()), SDL_FreeSurface) {
+        if (_surface) _surface.reset(SDL_ConvertSurfaceFormat(_surface.get(), SDL_PIXELFORMAT_RGB24, 0));
+    }
+    bool IsLoaded() const { return _surface != nullptr; }
+    int Width() const { return _surface->w; }
+    int Height() const { return _surface->h; }
+    Rgb At(int x, int y) const {
+        const auto* row = static_cast<const Uint8*>(_surface->pixels) + y * _surface->pitch;
+        return {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]};
+    }
+    // Mean colour of a square around (x, y).
+    Rgb Around(int x, int y, int radius = 6) const {
+        long r = 0, g = 0, b = 0, n = 0;
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const Rgb c = At(x + dx, y + dy);
+                r += c.r, g += c.g, b += c.b, ++n;
+            }
+        return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+    }
+    int DistinctColours() const {
+        std::set<int> seen;
+        for (int y = 0; y < Height(); y += 7)
+            for (int x = 0; x < Width(); x += 7) {
+                const Rgb c = At(x, y);
+                seen.insert((c.r / 8) << 10 | (c.g / 8) << 5 | (c.b / 8));
+            }
+        return static_cast<int>(seen.size());
+    }
+
+private:
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> _surface;
+};
+
+int Difference(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+struct GameRun {
+    ProcessResult process;
+    nlohmann::json report;
+};
+
+// Runs the game on a fresh data folder with the script; the report is what it printed on stdout.
+GameRun Play(const TempDir& dir, const std::string& script) {
+    std::ofstream(dir / "script.txt") << script;
+    GameRun run;
+    run.process = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
+                              (dir / "script.txt").string()});
+    run.report = nlohmann::json::parse(run.process.out, nullptr, false);
+    return run;
+}
+
+// Where a point of stage 1 shows in the 450 × 800 window: the camera at orthographic size 8
+// (50 pixels a unit) looks at the board's middle (2, 0.5, 3), pitched 60 degrees, with no yaw.
+struct Pixel {
+    int x, y;
+};
+Pixel At(float x, float y, float z) {
+    const float up = (y - 0.5f) * 0.5f + (z - 3.0f) * 0.8660254f;
+    return {static_cast<int>(std::lround(225 + (x - 2.0f) * 50)), static_cast<int>(std::lround(400 - up * 50))};
+}
+// The top of a floor tile, and the top of a wall, on cell (x, z).
+Pixel Floor(float x, float z) { return At(x, 0.5f, z); }
+Pixel WallTop(float x, float z) { return At(x, 1.2f, z); }
+
+TEST(EndToEnd, StageOnePlaysThroughToAClear) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    TempDir dir;
+    const auto shot = [&](const char* name) { return (dir / name).string(); };
+    const GameRun run = Play(dir, "0.5 screenshot " + shot("title.png") +
+                                  "\n1.0 key Return\n3.0 screenshot " + shot("rest.png") +
+                                  "\n3.1 swipe R\n3.25 screenshot " + shot("slide.png") +
+                                  "\n4.2 screenshot " + shot("moved.png") +
+                                  "\n4.3 swipe U\n5.6 swipe L\n7.5 screenshot " + shot("cleared.png") +
+                                  "\n8.0 quit\n");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+
+    const Shot rest(dir / "rest.png"), slide(dir / "slide.png"), moved(dir / "moved.png"),
+        cleared(dir / "cleared.png");
+    ASSERT_TRUE(rest.IsLoaded() && slide.IsLoaded() && moved.IsLoaded() && cleared.IsLoaded());
+    EXPECT_EQ(rest.Width(), 450);
+    EXPECT_EQ(rest.Height(), 800);
+    EXPECT_GT(rest.DistinctColours(), 20) << "the board is drawn, not one flat colour";
+
+    const auto colour = [](const Shot& picture, Pixel p) { return picture.Around(p.x, p.y); };
+    // The piece leaves its start cell, whose tile gives way to a wall like the ring's.
+    EXPECT_GT(Difference(colour(rest, At(1, 1, 1)), colour(moved, At(1, 1, 1))), 60);
+    EXPECT_LT(Difference(colour(moved, WallTop(1, 1)), colour(moved, WallTop(0, 1))), 40)
+        << "the start cell now shows a wall";
+    EXPECT_GT(Difference(colour(rest, Floor(3, 1)), colour(moved, At(3, 1, 1))), 60)
+        << "the piece arrived at the end of the corridor";
+    EXPECT_GT(Difference(colour(slide, At(2, 1, 1)), colour(rest, At(2, 1, 1))), 40)
+        << "mid-slide the piece is between the cells";
+
+    ASSERT_TRUE(run.report.is_object()) << run.process.out;
+    EXPECT_EQ(run.report["outcome"], "cleared");
+    auto store = SqlitePreferenceStore::Open(dir / "data" / "prefs.sqlite3");
+    EXPECT_EQ(store->GetInt("CURRENT_STAGE", 1), 2) << "progress is kept";
+    EXPECT_EQ(store->GetInt("STAGE_CLEAR_1", 0), 1);
+}
+
+TEST(EndToEnd, ATouchAlsoReportedAsAMousePressMovesOnce) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    TempDir dir;
+    // Down from the start is a wall: a blocked turn, after which a second report of the same
+    // gesture would be taken as a second move.
+    const GameRun run = Play(dir, "1.0 key Return\n3.0 touch-and-mouse swipe D\n3.5 quit\n");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_TRUE(run.report.is_object()) << run.process.out;
+    EXPECT_EQ(run.report["moves"], nlohmann::json({"blocked"}));
+}
+
+TEST(EndToEnd, F12SavesAScreenshotInTheDataFolder) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    TempDir dir;
+    const GameRun run = Play(dir, "1.0 key F12\n1.5 quit\n");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    const Shot saved(dir / "data" / "velt_screenshot.png");
+    ASSERT_TRUE(saved.IsLoaded());
+    EXPECT_GT(saved.DistinctColours(), 10);
+}
+
+TEST(EndToEnd, WithoutADisplayItSaysSoAndFails) {
+    const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", "/tmp/quorvale-no-display"},
+                                         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("display"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace quorvale::test

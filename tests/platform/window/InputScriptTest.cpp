@@ -1,0 +1,94 @@
+#include "platform/window/InputScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvale {
+namespace {
+
+TEST(InputScript, ReadsEveryKindOfEvent) {
+    std::string error;
+    const auto script = InputScript::Parse(
+        "# stage one\n"
+        "\n"
+        "0.5 key Right\n"
+        "1   swipe U\r\n"
+        "1.5 touch-and-mouse swipe L\n"
+        "1.5 mouse swipe D\n"
+        "2 doubletap\n"
+        "  2.5   screenshot shots/at rest.png  \n"
+        "3 quit\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    const auto& e = script->Events();
+    ASSERT_EQ(e.size(), 7u);
+    EXPECT_EQ(e[0].kind, ScriptEvent::Kind::Key);
+    EXPECT_EQ(e[0].key, KeyCode::Right);
+    EXPECT_DOUBLE_EQ(e[0].time, 0.5);
+    EXPECT_EQ(e[1].kind, ScriptEvent::Kind::Swipe);
+    EXPECT_EQ(e[1].direction, 'U');
+    EXPECT_EQ(e[1].device, ScriptEvent::Device::Touch);
+    EXPECT_EQ(e[2].device, ScriptEvent::Device::TouchAndMouse);
+    EXPECT_EQ(e[2].direction, 'L');
+    EXPECT_EQ(e[3].device, ScriptEvent::Device::Mouse);
+    EXPECT_EQ(e[4].kind, ScriptEvent::Kind::DoubleTap);
+    EXPECT_EQ(e[5].kind, ScriptEvent::Kind::Screenshot);
+    EXPECT_EQ(e[5].file, "shots/at rest.png");
+    EXPECT_EQ(e[6].kind, ScriptEvent::Kind::Quit);
+    EXPECT_EQ(e[6].line, 9);
+}
+
+struct BadLine {
+    const char* text;
+    const char* error;
+};
+
+class InputScriptErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(InputScriptErrors, NameTheLineAndWhatIsWrong) {
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(std::string("0 key Up\n") + GetParam().text + "\n", error));
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, InputScriptErrors,
+    ::testing::Values(BadLine{"soon key Up", "not a time"}, BadLine{"-1 key Up", "not a time"},
+                      BadLine{"1.2.3 quit", "not a time"}, BadLine{"1", "no event"}, BadLine{"1 jump", "unknown event"},
+                      BadLine{"1 key", "needs a key"}, BadLine{"1 key Space", "unknown key 'Space'"},
+                      BadLine{"1 swipe", "needs a direction"}, BadLine{"1 swipe X", "unknown swipe direction"},
+                      BadLine{"1 swipe RL", "unknown swipe direction"},
+                      BadLine{"1 touch-and-mouse L", "followed by swipe"}, BadLine{"1 screenshot", "needs a file"},
+                      BadLine{"1 quit now", "unexpected 'now'"}, BadLine{"1 key Up Down", "unexpected 'Down'"}));
+
+TEST(InputScript, TimesMayRepeatButNeverGoBack) {
+    std::string error;
+    EXPECT_TRUE(InputScript::Parse("1 key Up\n1 key Down\n", error)) << error;
+    EXPECT_FALSE(InputScript::Parse("2 key Up\n1 key Down\n", error));
+    EXPECT_NE(error.find("line 2: the time goes back"), std::string::npos) << error;
+}
+
+TEST(InputScript, HandsOutEachEventOnceWhenItIsDue) {
+    std::string error;
+    auto script = InputScript::Parse("0 key Up\n1 key Down\n1 key Left\n2 quit\n", error);
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->TakeDue(0.0).size(), 1u);
+    EXPECT_TRUE(script->TakeDue(0.5).empty());
+    const auto due = script->TakeDue(1.7);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(due[1].key, KeyCode::Left);
+    EXPECT_FALSE(script->IsFinished());
+    EXPECT_EQ(script->TakeDue(10.0).size(), 1u);
+    EXPECT_TRUE(script->IsFinished());
+}
+
+TEST(InputScript, AMissingFileIsAnErrorNamingIt) {
+    std::string error;
+    EXPECT_FALSE(InputScript::Load("/nonexistent/moves.txt", error));
+    EXPECT_NE(error.find("/nonexistent/moves.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvale

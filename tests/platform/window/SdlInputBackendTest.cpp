@@ -1,0 +1,149 @@
+#include "platform/window/SdlInputBackend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quorvale {
+namespace {
+
+// A backend for a 450 × 800 point window whose events land in a list.
+class SdlInputBackendTest : public ::testing::Test {
+protected:
+    SdlInputBackendTest() : backend([this](const InputEvent& e) { events.push_back(e); }) {
+        backend.SetWindowSize(450, 800);
+    }
+
+    static SDL_Event Button(Uint32 type, int x, int y, Uint8 clicks, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.clicks = clicks;
+        e.button.which = which;
+        return e;
+    }
+    static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, Uint32 ms) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.timestamp = ms;
+        return e;
+    }
+    static SDL_Event Key(SDL_Keycode key, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.repeat = repeat;
+        return e;
+    }
+    int Taps() const {
+        int taps = 0;
+        for (const InputEvent& e : events) taps += e.kind == InputEvent::Kind::Tap && e.tapCount == 2;
+        return taps;
+    }
+
+    std::vector<InputEvent> events;
+    SdlInputBackend backend;
+};
+
+TEST_F(SdlInputBackendTest, PointerPositionsFlipToABottomLeftOrigin) {
+    backend.Handle(Button(SDL_MOUSEBUTTONDOWN, 100, 700, 1));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::PointerDown);
+    EXPECT_EQ(events[0].position, glm::vec2(100.0f, 100.0f));
+    EXPECT_FALSE(events[0].fromTouch);
+    SDL_Event right = Button(SDL_MOUSEBUTTONDOWN, 1, 1, 1);
+    right.button.button = SDL_BUTTON_RIGHT;
+    EXPECT_FALSE(backend.Handle(right));
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(SdlInputBackendTest, APressMadeUpFromATouchIsMarkedSoTheGameTakesItOnce) {
+    backend.Handle(Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f, 1000));
+    backend.Handle(Button(SDL_MOUSEBUTTONDOWN, 225, 200, 1, SDL_TOUCH_MOUSEID));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::Touch);
+    EXPECT_EQ(events[0].touch.phase, TouchPhase::Began);
+    EXPECT_EQ(events[0].touch.position, glm::vec2(225.0f, 600.0f));
+    EXPECT_EQ(events[1].kind, InputEvent::Kind::PointerDown);
+    EXPECT_TRUE(events[1].fromTouch);
+    // Its double tap comes from the fingers, not from the made-up clicks.
+    backend.Handle(Button(SDL_MOUSEBUTTONUP, 225, 200, 2, SDL_TOUCH_MOUSEID));
+    EXPECT_EQ(Taps(), 0);
+}
+
+TEST_F(SdlInputBackendTest, ADoubleClickIsATapOfTwo) {
+    backend.Handle(Button(SDL_MOUSEBUTTONUP, 10, 10, 1));
+    EXPECT_EQ(Taps(), 0);
+    backend.Handle(Button(SDL_MOUSEBUTTONUP, 10, 10, 2));
+    EXPECT_EQ(Taps(), 1);
+    EXPECT_EQ(events.back().kind, InputEvent::Kind::Tap);
+    EXPECT_EQ(events[events.size() - 2].kind, InputEvent::Kind::PointerUp) << "the release comes before the tap";
+}
+
+struct TapCase {
+    const char* name;
+    Uint32 secondDownMs;
+    float secondX;
+    Uint32 heldMs;
+    int taps;
+};
+
+class DoubleTapTest : public SdlInputBackendTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(DoubleTapTest, TwoQuickTapsInOnePlaceMakeADoubleTap) {
+    const TapCase& c = GetParam();
+    backend.Handle(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, 1000));
+    backend.Handle(Finger(SDL_FINGERUP, 1, 0.5f, 0.5f, 1080));
+    backend.Handle(Finger(SDL_FINGERDOWN, 2, c.secondX, 0.5f, c.secondDownMs));
+    backend.Handle(Finger(SDL_FINGERUP, 2, c.secondX, 0.5f, c.secondDownMs + c.heldMs));
+    EXPECT_EQ(Taps(), c.taps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, DoubleTapTest,
+                         ::testing::Values(TapCase{"Quick", 1200, 0.5f, 80, 1}, TapCase{"TooLate", 1600, 0.5f, 80, 0},
+                                           TapCase{"TooFarApart", 1200, 0.8f, 80, 0},
+                                           TapCase{"SecondHeldLong", 1100, 0.5f, 500, 0}),
+                         [](const auto& tap) { return std::string(tap.param.name); });
+
+TEST_F(SdlInputBackendTest, FingersGetSmallIdsAndEndAsTheyLift) {
+    backend.Handle(Finger(SDL_FINGERDOWN, 9001, 0.1f, 0.1f, 0));
+    backend.Handle(Finger(SDL_FINGERDOWN, 9002, 0.2f, 0.2f, 0));
+    backend.Handle(Finger(SDL_FINGERMOTION, 9002, 0.3f, 0.2f, 10));
+    backend.Handle(Finger(SDL_FINGERUP, 9001, 0.1f, 0.1f, 20));
+    backend.Handle(Finger(SDL_FINGERUP, 4242, 0.1f, 0.1f, 20));  // never went down
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].touch.fingerId, 0);
+    EXPECT_EQ(events[1].touch.fingerId, 1);
+    EXPECT_EQ(events[2].touch.phase, TouchPhase::Moved);
+    EXPECT_EQ(events[2].touch.fingerId, 1);
+    EXPECT_EQ(events[3].touch.phase, TouchPhase::Ended);
+    EXPECT_EQ(events[3].touch.fingerId, 0);
+}
+
+TEST_F(SdlInputBackendTest, KeysMapToTheGamesKeysOncePerPress) {
+    const std::pair<SDL_Keycode, KeyCode> keys[] = {
+        {SDLK_RIGHT, KeyCode::Right}, {SDLK_LEFT, KeyCode::Left},     {SDLK_UP, KeyCode::Up},   {SDLK_DOWN, KeyCode::Down},
+        {SDLK_w, KeyCode::W},         {SDLK_a, KeyCode::A},           {SDLK_s, KeyCode::S},     {SDLK_d, KeyCode::D},
+        {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_RETURN, KeyCode::Return}, {SDLK_r, KeyCode::R}, {SDLK_F11, KeyCode::F11},
+        {SDLK_F12, KeyCode::F12}};
+    for (const auto& [sdl, key] : keys) {
+        events.clear();
+        EXPECT_TRUE(backend.Handle(Key(sdl)));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, InputEvent::Kind::KeyDown);
+        EXPECT_EQ(events[0].key, key);
+    }
+    events.clear();
+    EXPECT_FALSE(backend.Handle(Key(SDLK_RIGHT, 1)));
+    EXPECT_FALSE(backend.Handle(Key(SDLK_q)));
+    EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
+}  // namespace quorvale
