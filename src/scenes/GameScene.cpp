@@ -3,13 +3,12 @@
 #include "audio/SoundController.h"
 #include "platform/input/Camera.h"
 #include "platform/runtime/Engine.h"
-#include "progress/UserData.h"
 #include "puzzle/GameController.h"
-#include "puzzle/StageDataObject.h"
 #include "platform/render/Label.h"
 #include "platform/render/Panel.h"
 #include "scenes/BoardTemplates.h"
 #include "scenes/TitleScene.h"
+#include "screens/BoardFraming.h"
 #include "screens/CameraController.h"
 #include "screens/FrameRate.h"
 #include "screens/PlayStatus.h"
@@ -17,8 +16,6 @@
 #include "screens/UiController.h"
 #include "services/AdsController.h"
 
-#include <algorithm>
-#include <limits>
 #include <string>
 
 namespace quorvale {
@@ -37,26 +34,6 @@ constexpr TutorialStep kTutorial[] = {
 };
 constexpr int kTutorialSteps = 3;
 constexpr float kCameraPitch = 60.0f;
-constexpr float kCameraDistance = 30.0f;
-
-// The middle of the board's cells, walls included, so the camera frames all of it.
-glm::vec3 BoardCentre() {
-    const auto data = StageDataObject::Load(StagePath(UserData::GetCurrentStage()));
-    if (!data) return glm::vec3(0.0f);
-    float minX = std::numeric_limits<float>::max(), maxX = -minX, minZ = minX, maxZ = -minX;
-    auto take = [&](const std::vector<Position>& cells) {
-        for (const Position& cell : cells) {
-            minX = std::min(minX, cell.x);
-            maxX = std::max(maxX, cell.x);
-            minZ = std::min(minZ, cell.z);
-            maxZ = std::max(maxZ, cell.z);
-        }
-    };
-    take(data->Path);
-    take(data->Wall);
-    if (minX > maxX) return glm::vec3(0.0f);
-    return {(minX + maxX) * 0.5f, 0.0f, (minZ + maxZ) * 0.5f};
-}
 
 std::vector<SceneObject*> Group(SceneObject& canvas, const std::string& name, bool active) {
     SceneObject& panel = Engine::Current()->CreateObject(name, &canvas.GetTransform());
@@ -112,8 +89,7 @@ void GameScene::Build(Scene&) {
     camera.orthographic = true;
     camera.orthographicSize = CameraController::ZOOMED_IN_SIZE;
     cameraObject.GetTransform().SetLocalEulerAngles({kCameraPitch, 0.0f, 0.0f});
-    const glm::vec3 lookAt = BoardCentre() + glm::vec3(0.0f, 0.5f, 0.0f);
-    rig.GetTransform().localPosition = lookAt - cameraObject.GetTransform().Forward() * kCameraDistance;
+    rig.AddComponent<BoardFraming>();
     rig.AddComponent<CameraController>();
     engine.CreateObject("FrameRate").AddComponent<FrameRate>();
 
