@@ -6,11 +6,14 @@
 #include "platform/assets/AssetLoader.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/native/DesktopNativeServices.h"
+#include "platform/native/NativeServices.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/SdlPngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
+#include "platform/window/AlertDialog.h"
 #include "platform/window/DesktopRunner.h"
 #include "platform/window/InputScript.h"
 #include "platform/window/Window.h"
@@ -24,6 +27,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include <ostream>
@@ -35,6 +39,19 @@ namespace {
 std::atomic<bool> g_stopRequested{false};
 
 extern "C" void RequestStop(int) { g_stopRequested = true; }
+
+// Device services for the length of a window run; the headless ones come back when it ends, since
+// the dialog and the runner they use go with the run.
+struct DesktopServicesInstallation {
+    DesktopServicesInstallation(AlertDialog& dialog, DesktopRunner& runner) {
+        DesktopPageOpener pages(DesktopNativeServices::StorePageBase(std::getenv(DesktopNativeServices::kStorePageSetting)));
+        Native::SetServices(
+            std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); }));
+    }
+    ~DesktopServicesInstallation() { Native::SetServices(nullptr); }
+    DesktopServicesInstallation(const DesktopServicesInstallation&) = delete;
+    DesktopServicesInstallation& operator=(const DesktopServicesInstallation&) = delete;
+};
 
 }  // namespace
 
@@ -161,8 +178,12 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     }
     // A scripted run reports how it went, as a replay does.
     PlayReport* report = script ? &engine.AddSystem<PlayReport>() : nullptr;
-    StartGame(engine);
+    auto& dialog = engine.AddSystem<AlertDialog>(engine);
     DesktopRunner runner(engine, window, renderer, input);
+    // The dialog takes its clicks and keys before the game sees them.
+    runner.SetInputFilter([&dialog](const InputEvent& event) { return dialog.Take(event); });
+    const DesktopServicesInstallation services(dialog, runner);
+    StartGame(engine);
     runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
     if (script) runner.SetScript(std::move(*script));
     if (options.frames) runner.SetFrameLimit(*options.frames);

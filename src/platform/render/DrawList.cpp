@@ -71,6 +71,10 @@ void DrawList::Collect(Engine& engine, const glm::vec3& viewForward, const glm::
     // Blended meshes far to near, so nearer ones blend over farther ones.
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    std::stable_sort(panels.begin(), panels.end(),
+                     [](const PanelDraw& a, const PanelDraw& b) { return a.layer < b.layer; });
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const LabelDraw& a, const LabelDraw& b) { return a.layer < b.layer; });
 }
 
 void DrawList::CollectScene(const Scene& scene, const glm::vec3& viewForward, const glm::vec3& towardLight) {
@@ -99,10 +103,10 @@ void DrawList::CollectScene(const Scene& scene, const glm::vec3& viewForward, co
                                         effect->Elapsed(), particles);
             } else if (const auto* label = dynamic_cast<const Label*>(component.get())) {
                 if (label->text.empty() || label->color.a <= 0.0f || label->size <= 0.0f) continue;
-                labels.push_back({label, label->CanvasAnchor()});
+                labels.push_back({label, label->CanvasAnchor(), label->layer});
             } else if (const auto* panel = dynamic_cast<const Panel*>(component.get())) {
                 if (panel->color.a <= 0.0f || panel->size.x <= 0.0f || panel->size.y <= 0.0f) continue;
-                panels.push_back({panel->CanvasCentre(), panel->size, panel->cornerRadius, panel->color});
+                panels.push_back({panel->CanvasCentre(), panel->size, panel->cornerRadius, panel->color, panel->layer});
             }
         }
     }

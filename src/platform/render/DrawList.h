@@ -44,11 +44,13 @@ struct PanelDraw {
     glm::vec2 size{0.0f};
     float cornerRadius = 0.0f;
     glm::vec4 color{0.0f};
+    int layer = 0;
 };
 
 struct LabelDraw {
     const Label* label = nullptr;
     glm::vec2 anchor{0.0f};
+    int layer = 0;
 };
 
 class DrawList {
@@ -69,6 +71,7 @@ public:
     std::vector<MeshDraw> transparent;
     std::vector<ShadowDraw> shadows;
     std::vector<ParticleBurst::Particle> particles;
+    // Both in canvas layer order, lowest first; scene order within a layer.
     std::vector<PanelDraw> panels;
     std::vector<LabelDraw> labels;
 

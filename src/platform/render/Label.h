@@ -25,6 +25,8 @@ public:
     bool bold = true;
     // Wraps words onto new lines past this width in canvas units; 0 breaks only at '\n'.
     float wrapWidth = 0.0f;
+    // Canvas layer, as a Panel's: a higher layer draws over the lower ones.
+    int layer = 0;
 
     glm::vec2 CanvasAnchor() const;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// A rounded, usually translucent rectangle on the canvas, drawn behind every label. Its centre
+// A rounded, usually translucent rectangle on the canvas, drawn behind every label of its layer. Its centre
 // is the object's world x, y plus `position`, in canvas units like a Label's anchor.
 #include "platform/runtime/Component.h"
 
@@ -14,6 +14,8 @@ public:
     glm::vec2 size{300.0f, 100.0f};
     float cornerRadius = 24.0f;
     glm::vec4 color{0.0f, 0.0f, 0.0f, 0.35f};
+    // Canvas layer: a higher layer draws over every panel and label of the lower ones.
+    int layer = 0;
 
     glm::vec2 CanvasCentre() const;
 };

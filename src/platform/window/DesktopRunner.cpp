@@ -78,7 +78,7 @@ DesktopRunner::DesktopRunner(Engine& engine, Window& window, GlRenderer& rendere
 }
 
 void DesktopRunner::Dispatch(const InputEvent& event) {
-    _input.Queue(event);
+    if (!_inputFilter || !_inputFilter(event)) _input.Queue(event);
     if (event.kind != InputEvent::Kind::KeyDown) return;
     if (auto it = _keyActions.find(event.key); it != _keyActions.end() && it->second) it->second();
 }

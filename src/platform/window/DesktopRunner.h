@@ -32,6 +32,11 @@ public:
     // Runs `action` after the key reached the game's input, whether pressed or scripted.
     // F11 toggles fullscreen unless replaced here.
     void OnKey(KeyCode key, std::function<void()> action) { _keyActions[key] = std::move(action); }
+    // Offers every event, pressed or scripted, to `filter` before the game's input; an event it
+    // returns true for is kept from the game (a modal dialog's clicks and keys). Key actions still run.
+    void SetInputFilter(std::function<bool(const InputEvent&)> filter) { _inputFilter = std::move(filter); }
+    // Ends the run once the current frame is shown; callable from inside a frame.
+    void RequestStop() { _quit = true; }
 
     // Runs until the window closes, the script quits, the frame limit is met or stop is set.
     // Returns the exit status.
@@ -58,6 +63,7 @@ private:
     SdlInputBackend _backend;
     std::optional<InputScript> _script;
     std::map<KeyCode, std::function<void()>> _keyActions;
+    std::function<bool(const InputEvent&)> _inputFilter;
     // Events that belong to the next frame (the second half of a scripted swipe).
     std::vector<InputEvent> _nextFrame;
     std::vector<std::filesystem::path> _screenshots;

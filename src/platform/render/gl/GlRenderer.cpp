@@ -420,25 +420,23 @@ void GlRenderer::DrawCanvas() {
     _overlayProgram.Use();
     GlProgram& p = _overlayProgram;
     glUniform2f(p.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
-    glUniform1i(p.Uniform("uMode"), 1);
-    for (const PanelDraw& panel : _list.panels) {
+    glUniform1i(p.Uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    _stats.panels = static_cast<int>(_list.panels.size());
+
+    auto drawPanel = [&](const PanelDraw& panel) {
         const glm::vec2 size = panel.size * layout.Scale();
         const glm::vec2 corner = layout.ToScreen(panel.centre) - size * 0.5f;
         glUniform4fv(p.Uniform("uColor"), 1, glm::value_ptr(panel.color));
         glUniform1f(p.Uniform("uRadius"), std::min(panel.cornerRadius * layout.Scale(), std::min(size.x, size.y) * 0.5f));
         DrawRect(corner.x, corner.y, size.x, size.y);
-    }
-    _stats.panels = static_cast<int>(_list.panels.size());
-    if (!_textReady) return;
-    glUniform1i(p.Uniform("uMode"), 2);
-    glUniform1i(p.Uniform("uTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    for (const LabelDraw& draw : _list.labels) {
+    };
+    auto drawLabel = [&](const LabelDraw& draw) {
         const Label& label = *draw.label;
         const int pixelSize = static_cast<int>(std::lround(label.size * layout.Scale()));
         const int wrap = static_cast<int>(std::lround(label.wrapWidth * layout.Scale()));
         const TextTexture* text = _text.Get(label.text, pixelSize, label.bold, wrap, label.alignment);
-        if (!text) continue;
+        if (!text) return;
         const glm::vec2 anchor = layout.ToScreen(draw.anchor);
         const float width = static_cast<float>(text->width), height = static_cast<float>(text->height);
         float x = anchor.x;
@@ -451,6 +449,19 @@ void GlRenderer::DrawCanvas() {
         glUniform4fv(p.Uniform("uColor"), 1, glm::value_ptr(label.color));
         DrawRect(x, y, width, height);
         ++_stats.labels;
+    };
+
+    // Layer by layer, lowest first: a layer's panels, then its labels over them.
+    std::size_t nextPanel = 0, nextLabel = 0;
+    while (nextPanel < _list.panels.size() || nextLabel < _list.labels.size()) {
+        int layer = nextPanel < _list.panels.size() ? _list.panels[nextPanel].layer : _list.labels[nextLabel].layer;
+        if (nextLabel < _list.labels.size()) layer = std::min(layer, _list.labels[nextLabel].layer);
+        glUniform1i(p.Uniform("uMode"), 1);
+        for (; nextPanel < _list.panels.size() && _list.panels[nextPanel].layer == layer; ++nextPanel)
+            drawPanel(_list.panels[nextPanel]);
+        if (_textReady) glUniform1i(p.Uniform("uMode"), 2);
+        for (; nextLabel < _list.labels.size() && _list.labels[nextLabel].layer == layer; ++nextLabel)
+            if (_textReady) drawLabel(_list.labels[nextLabel]);
     }
 }
 

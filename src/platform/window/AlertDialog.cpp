@@ -1,0 +1,304 @@
+#include "platform/window/AlertDialog.h"
+
+#include "platform/render/CanvasLayout.h"
+#include "platform/render/Label.h"
+#include "platform/render/Panel.h"
+
+#include <glm/common.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+namespace quorvale {
+
+namespace {
+
+constexpr float kCardWidth = 640.0f;
+constexpr float kPadding = 48.0f;
+constexpr float kInnerWidth = kCardWidth - 2.0f * kPadding;
+constexpr float kTitleSize = 46.0f;
+constexpr float kMessageSize = 34.0f;
+constexpr float kMessageLineHeight = 46.0f;
+constexpr float kButtonHeight = 92.0f;
+constexpr float kButtonGap = 20.0f;
+constexpr float kButtonTextSize = 34.0f;
+// Large enough to cover any window shape around the centred canvas.
+constexpr glm::vec2 kDimSize{CanvasLayout::kWidth * 8.0f, CanvasLayout::kHeight * 4.0f};
+
+constexpr glm::vec4 kDim{0.09f, 0.11f, 0.17f, 0.55f};
+constexpr glm::vec4 kShadow{0.02f, 0.03f, 0.08f, 0.22f};
+constexpr glm::vec4 kCard{0.985f, 0.975f, 0.955f, 1.0f};
+constexpr glm::vec4 kTitleColour{0.17f, 0.21f, 0.32f, 1.0f};
+constexpr glm::vec4 kMessageColour{0.36f, 0.40f, 0.49f, 1.0f};
+constexpr glm::vec4 kPrimary{0.35f, 0.55f, 0.86f, 1.0f};
+constexpr glm::vec4 kPrimaryHover{0.42f, 0.62f, 0.92f, 1.0f};
+constexpr glm::vec4 kPrimaryPressed{0.28f, 0.46f, 0.75f, 1.0f};
+constexpr glm::vec4 kPrimaryText{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 kSecondary{0.89f, 0.91f, 0.95f, 1.0f};
+constexpr glm::vec4 kSecondaryHover{0.84f, 0.87f, 0.93f, 1.0f};
+constexpr glm::vec4 kSecondaryPressed{0.78f, 0.81f, 0.89f, 1.0f};
+constexpr glm::vec4 kSecondaryText{0.24f, 0.29f, 0.41f, 1.0f};
+
+// The lines the message wraps to, estimated from an average glyph width, so the card fits it.
+int EstimatedLines(std::string_view text) {
+    if (text.empty()) return 0;
+    const float glyph = kMessageSize * 0.52f;
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        float width = 0.0f;
+        int wrapped = 1;
+        std::size_t word = 0;
+        while (word < line.size()) {
+            const std::size_t space = std::min(line.find(' ', word), line.size());
+            const float wordWidth = static_cast<float>(space - word) * glyph;
+            const float needed = width > 0.0f ? width + glyph + wordWidth : wordWidth;
+            if (needed > kInnerWidth && width > 0.0f) {
+                ++wrapped;
+                width = wordWidth;
+            } else {
+                width = needed;
+            }
+            word = space + 1;
+        }
+        lines += wrapped;
+        start = end + 1;
+    }
+    return lines;
+}
+
+Label& AddLabel(SceneObject& object, const std::string& text, const glm::vec2& at, float size, bool bold,
+                const glm::vec4& colour) {
+    auto& label = object.AddComponent<Label>();
+    label.text = text;
+    label.position = at;
+    label.size = size;
+    label.bold = bold;
+    label.color = colour;
+    label.layer = AlertDialog::kLayer;
+    return label;
+}
+
+Panel& AddPanel(SceneObject& object, const glm::vec2& centre, const glm::vec2& size, float radius,
+                const glm::vec4& colour) {
+    auto& panel = object.AddComponent<Panel>();
+    panel.position = centre;
+    panel.size = size;
+    panel.cornerRadius = radius;
+    panel.color = colour;
+    panel.layer = AlertDialog::kLayer;
+    return panel;
+}
+
+}  // namespace
+
+AlertDialog::AlertDialog(Engine& engine) : _engine(engine) {}
+
+void AlertDialog::Present(AlertRequest request) {
+    _alerts.push_back(std::move(request));
+    if (_alerts.size() == 1) Build();
+}
+
+bool AlertDialog::Take(const InputEvent& event) {
+    const bool showing = IsShowing();
+    switch (event.kind) {
+        case InputEvent::Kind::PointerMove:
+            // The game keeps following the pointer; the dialog only shades the button under it.
+            if (!event.fromTouch) _pointer = event.position;
+            return false;
+        case InputEvent::Kind::PointerDown:
+        case InputEvent::Kind::PointerUp: {
+            // Pointer events made up from touches: the dialog reads the finger itself.
+            if (event.fromTouch) return showing;
+            if (event.kind == InputEvent::Kind::PointerDown) {
+                if (!showing) return false;
+                _ownsPointer = true;
+            } else {
+                // A press that began before the dialog ends in the game, which saw it begin.
+                if (!_ownsPointer) return false;
+                _ownsPointer = false;
+            }
+            _taken.push_back(event);
+            return true;
+        }
+        case InputEvent::Kind::Touch: {
+            const auto finger = std::find(_fingers.begin(), _fingers.end(), event.touch.fingerId);
+            if (event.touch.phase == TouchPhase::Began) {
+                if (!showing) return false;
+                if (finger == _fingers.end()) _fingers.push_back(event.touch.fingerId);
+            } else {
+                if (finger == _fingers.end()) return false;
+                if (event.touch.phase == TouchPhase::Ended || event.touch.phase == TouchPhase::Canceled)
+                    _fingers.erase(finger);
+            }
+            _taken.push_back(event);
+            return true;
+        }
+        case InputEvent::Kind::KeyDown:
+            if (showing) _taken.push_back(event);
+            return showing;
+        case InputEvent::Kind::Tap: return showing;
+    }
+    return false;
+}
+
+void AlertDialog::BeginFrame() {
+    std::vector<InputEvent> events;
+    events.swap(_taken);
+    // Whatever follows an answer in the same frame was aimed at the dialog that closed.
+    bool answered = false;
+    auto release = [&](const glm::vec2& at) {
+        const int pressed = _press->button;
+        _press.reset();
+        if (pressed >= 0 && pressed == ButtonAt(at)) {
+            Answer(_buttons[static_cast<std::size_t>(pressed)].code);
+            answered = true;
+        }
+    };
+    for (const InputEvent& event : events) {
+        if (answered || !IsShowing()) break;
+        switch (event.kind) {
+            case InputEvent::Kind::PointerDown:
+                _pointer = event.position;
+                // One press at a time: a finger already on the dialog keeps it.
+                if (!_press) _press = Press{std::nullopt, ButtonAt(event.position)};
+                break;
+            case InputEvent::Kind::PointerUp:
+                _pointer = event.position;
+                if (_press && !_press->finger) release(event.position);
+                break;
+            case InputEvent::Kind::Touch: {
+                const Touch& touch = event.touch;
+                if (touch.phase == TouchPhase::Began && !_press) {
+                    _press = Press{touch.fingerId, ButtonAt(touch.position)};
+                } else if (_press && _press->finger == touch.fingerId) {
+                    if (touch.phase == TouchPhase::Ended) release(touch.position);
+                    if (touch.phase == TouchPhase::Canceled) _press.reset();
+                }
+                break;
+            }
+            case InputEvent::Kind::KeyDown: {
+                const AlertRequest& alert = _alerts.front();
+                if (event.key == KeyCode::Return && !alert.positive.empty()) {
+                    Answer(AlertButton::Positive);
+                    answered = true;
+                } else if (event.key == KeyCode::Escape) {
+                    Answer(alert.negative.empty() ? AlertButton::Neutral : AlertButton::Negative);
+                    answered = true;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    Shade();
+}
+
+void AlertDialog::OnObjectDestroyed(SceneObject& object) {
+    if (&object == _root) {
+        _root = nullptr;
+        _buttons.clear();
+        return;
+    }
+    for (Button& button : _buttons)
+        if (button.panel && &button.panel->Object() == &object) button.panel = nullptr;
+}
+
+void AlertDialog::Build() {
+    const AlertRequest& alert = _alerts.front();
+    SceneObject& root = _engine.CreateObject("Alert Dialog");
+    _engine.DontDestroyOnLoad(root);
+    _root = &root;
+    Transform* parent = &root.GetTransform();
+
+    const int messageLines = EstimatedLines(alert.message);
+    const float titleHeight = alert.title.empty() ? 0.0f : 60.0f;
+    const float messageHeight = static_cast<float>(messageLines) * kMessageLineHeight;
+    const float between = titleHeight > 0.0f && messageLines > 0 ? 22.0f : 0.0f;
+    const float cardHeight = 44.0f + titleHeight + between + messageHeight + 48.0f + kButtonHeight + 44.0f;
+    const glm::vec2 centre(CanvasLayout::kWidth * 0.5f, CanvasLayout::kHeight * 0.5f);
+    const float top = centre.y + cardHeight * 0.5f;
+
+    AddPanel(_engine.CreateObject("Alert Dim", parent), centre, kDimSize, 0.0f, kDim);
+    AddPanel(_engine.CreateObject("Alert Shadow", parent), centre + glm::vec2(0.0f, -10.0f),
+             glm::vec2(kCardWidth + 14.0f, cardHeight + 14.0f), 44.0f, kShadow);
+    AddPanel(_engine.CreateObject("Alert Card", parent), centre, glm::vec2(kCardWidth, cardHeight), 36.0f, kCard);
+
+    float y = top - 44.0f;
+    if (titleHeight > 0.0f) {
+        AddLabel(_engine.CreateObject("Alert Title", parent), alert.title, {centre.x, y - titleHeight * 0.5f},
+                 kTitleSize, true, kTitleColour);
+        y -= titleHeight + between;
+    }
+    if (messageLines > 0) {
+        Label& message = AddLabel(_engine.CreateObject("Alert Message", parent), alert.message,
+                                  {centre.x, y - messageHeight * 0.5f}, kMessageSize, false, kMessageColour);
+        message.wrapWidth = kInnerWidth;
+        y -= messageHeight;
+    }
+
+    const std::pair<AlertButton, const std::string*> captions[] = {{AlertButton::Positive, &alert.positive},
+                                                                   {AlertButton::Negative, &alert.negative},
+                                                                   {AlertButton::Neutral, &alert.neutral}};
+    int count = 0;
+    for (const auto& caption : captions) count += caption.second->empty() ? 0 : 1;
+    const float width =
+        count > 0 ? (kInnerWidth - kButtonGap * static_cast<float>(count - 1)) / static_cast<float>(count) : 0.0f;
+    const float buttonY = top - cardHeight + 44.0f + kButtonHeight * 0.5f;
+    float x = centre.x - kInnerWidth * 0.5f + width * 0.5f;
+    _buttons.clear();
+    for (const auto& [code, text] : captions) {
+        if (text->empty()) continue;
+        const bool primary = code == AlertButton::Positive;
+        SceneObject& object = _engine.CreateObject("Alert Button", parent);
+        Panel& panel = AddPanel(object, {x, buttonY}, {width, kButtonHeight}, 28.0f, primary ? kPrimary : kSecondary);
+        AddLabel(object, *text, {x, buttonY}, kButtonTextSize, true, primary ? kPrimaryText : kSecondaryText);
+        _buttons.push_back({code, {x, buttonY}, {width, kButtonHeight}, primary, &panel});
+        x += width + kButtonGap;
+    }
+    Shade();
+}
+
+void AlertDialog::Answer(AlertButton code) {
+    std::function<void(int)> handler = std::move(_alerts.front().onAnswer);
+    _alerts.pop_front();
+    _press.reset();
+    _buttons.clear();
+    if (_root) {
+        SceneObject& root = *_root;
+        _root = nullptr;
+        _engine.Destroy(root);
+    }
+    if (handler) _engine.MainThread().Post([handler = std::move(handler), code] { handler(static_cast<int>(code)); });
+    if (!_alerts.empty()) Build();
+}
+
+int AlertDialog::ButtonAt(const glm::vec2& screen) const {
+    const CanvasLayout layout(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
+    const glm::vec2 at = layout.ToCanvas(screen);
+    for (std::size_t i = 0; i < _buttons.size(); ++i) {
+        const glm::vec2 offset = glm::abs(at - _buttons[i].centre);
+        if (offset.x <= _buttons[i].size.x * 0.5f && offset.y <= _buttons[i].size.y * 0.5f) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void AlertDialog::Shade() {
+    const int hovered = ButtonAt(_pointer);
+    for (std::size_t i = 0; i < _buttons.size(); ++i) {
+        Button& button = _buttons[i];
+        if (!button.panel) continue;
+        const bool over = hovered == static_cast<int>(i);
+        const bool pressed = over && _press && !_press->finger && _press->button == static_cast<int>(i);
+        if (button.primary)
+            button.panel->color = pressed ? kPrimaryPressed : over ? kPrimaryHover : kPrimary;
+        else
+            button.panel->color = pressed ? kSecondaryPressed : over ? kSecondaryHover : kSecondary;
+    }
+}
+
+}  // namespace quorvale
