@@ -1,6 +1,8 @@
 #include "scenes/GameScene.h"
 
+#include "audio/SoundBank.h"
 #include "audio/SoundController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/input/Camera.h"
 #include "platform/runtime/Engine.h"
 #include "puzzle/GameController.h"
@@ -151,7 +153,22 @@ void GameScene::Build(Scene&) {
     tutorialPanel.SetActive(false);
     ui.Tutorial = &tutorialPanel;
 
-    engine.CreateObject("SoundController").AddComponent<SoundController>();
+    // The controller's object carries its music source first, then its effects source; the
+    // controller sets both volumes from the switches when it starts.
+    SceneObject& soundObject = engine.CreateObject("SoundController");
+    auto& music = soundObject.AddComponent<AudioSource>();
+    music.clip = SoundBank::Make("Music");
+    music.loop = true;
+    music.SetVolume(0.0f);
+    soundObject.AddComponent<AudioSource>().SetVolume(0.0f);
+    auto& sound = soundObject.AddComponent<SoundController>();
+    sound.SeButton = SoundBank::Make("SeButton");
+    sound.SeRate = SoundBank::Make("SeRate");
+    sound.SePickup = SoundBank::Make("SePickup");
+    sound.SeClear = SoundBank::Make("SeClear");
+    sound.SePortal = SoundBank::Make("SePortal");
+    sound.SeHit = SoundBank::Make("SeHit");
+    sound.SeLose = SoundBank::Make("SeLose");
     engine.CreateObject("AdsController").AddComponent<AdsController>();
 }
 

@@ -4,6 +4,8 @@
 #include "app/lib/PlayReport.h"
 #include "app/lib/Replay.h"
 #include "platform/assets/AssetLoader.h"
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/native/DesktopNativeServices.h"
@@ -51,6 +53,21 @@ struct DesktopServicesInstallation {
     ~DesktopServicesInstallation() { Native::SetServices(nullptr); }
     DesktopServicesInstallation(const DesktopServicesInstallation&) = delete;
     DesktopServicesInstallation& operator=(const DesktopServicesInstallation&) = delete;
+};
+
+// The sound device for the length of a window run, when one opens; without it the run stays
+// silent on the recording backend. The recording backend comes back when the run ends.
+struct DesktopAudioInstallation {
+    DesktopAudioInstallation() {
+        std::string error;
+        if (auto mixer = MixerAudioBackend::Open(error))
+            Audio::SetBackend(std::move(mixer));
+        else
+            Log::Info("No sound device ({}); the game plays silent", error);
+    }
+    ~DesktopAudioInstallation() { Audio::SetBackend(nullptr); }
+    DesktopAudioInstallation(const DesktopAudioInstallation&) = delete;
+    DesktopAudioInstallation& operator=(const DesktopAudioInstallation&) = delete;
 };
 
 }  // namespace
@@ -167,6 +184,8 @@ int RunHeadless(const AppOptions& options) {
 int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Window& window, std::ostream& out,
                std::ostream& err) {
     SdlPngEncoder::Register();
+    // Before the engine, so the sound device outlives every source that plays on it.
+    const DesktopAudioInstallation audio;
     Engine engine;
     SetUpEngine(engine);
     Input& input = *engine.GetSystem<Input>();

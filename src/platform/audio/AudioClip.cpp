@@ -10,6 +10,19 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRat
     assert(sampleRate > 0);
 }
 
-float AudioClip::Length() const { return static_cast<float>(_samples.size()) / static_cast<float>(_sampleRate); }
+AudioClip::AudioClip(std::string name, Synthesiser synthesise, int sampleRate)
+    : _name(std::move(name)), _synthesise(std::move(synthesise)), _sampleRate(sampleRate) {
+    assert(sampleRate > 0);
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    if (_synthesise) {
+        _samples = _synthesise();
+        _synthesise = nullptr;
+    }
+    return _samples;
+}
+
+float AudioClip::Length() const { return static_cast<float>(Samples().size()) / static_cast<float>(_sampleRate); }
 
 }  // namespace quorvale

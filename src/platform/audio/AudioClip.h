@@ -1,6 +1,7 @@
 #pragma once
-// A sound the game can play: a name the backends know it by and, when it was synthesised in code,
-// its samples (mono, -1 to 1).
+// A sound the game can play: a name the backends know it by and, when it is synthesised in code,
+// its samples (mono, -1 to 1), made on first use when given as a synthesiser.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,17 +11,22 @@ class AudioClip {
 public:
     static constexpr int kDefaultSampleRate = 44100;
 
+    using Synthesiser = std::function<std::vector<float>()>;
+
     explicit AudioClip(std::string name, std::vector<float> samples = {}, int sampleRate = kDefaultSampleRate);
+    AudioClip(std::string name, Synthesiser synthesise, int sampleRate = kDefaultSampleRate);
 
     const std::string& Name() const { return _name; }
-    const std::vector<float>& Samples() const { return _samples; }
+    // The samples; a synthesised clip makes them on the first call. Main thread only.
+    const std::vector<float>& Samples() const;
     int SampleRate() const { return _sampleRate; }
     // Length in seconds; 0 for a clip known only by its name.
     float Length() const;
 
 private:
     std::string _name;
-    std::vector<float> _samples;
+    mutable Synthesiser _synthesise;
+    mutable std::vector<float> _samples;
     int _sampleRate;
 };
 

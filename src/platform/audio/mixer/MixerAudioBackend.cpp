@@ -1,0 +1,173 @@
+#include "platform/audio/mixer/MixerAudioBackend.h"
+
+#include "platform/log/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quorvale {
+
+namespace {
+
+// Frames per device buffer: about 23 ms, short enough for effects to follow the moves.
+constexpr int kBufferFrames = 1024;
+
+bool s_open = false;
+
+int ToMixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * static_cast<float>(MIX_MAX_VOLUME)));
+}
+
+std::int16_t ToPcm(float sample) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+}
+
+// The clip's samples at the device rate (linear interpolation when the rates differ), each frame
+// repeated on every device channel.
+std::vector<std::int16_t> Convert(const AudioClip& clip, int deviceRate, int deviceChannels) {
+    const std::vector<float>& in = clip.Samples();
+    const double step = static_cast<double>(clip.SampleRate()) / deviceRate;
+    const auto frames = clip.SampleRate() == deviceRate
+                            ? in.size()
+                            : static_cast<std::size_t>(std::floor(static_cast<double>(in.size() - 1) / step)) + 1;
+    std::vector<std::int16_t> pcm;
+    pcm.reserve(frames * static_cast<std::size_t>(deviceChannels));
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        float sample = in[frame];
+        if (clip.SampleRate() != deviceRate) {
+            const double at = static_cast<double>(frame) * step;
+            const auto index = static_cast<std::size_t>(at);
+            const std::size_t next = std::min(index + 1, in.size() - 1);
+            const auto fraction = static_cast<float>(at - static_cast<double>(index));
+            sample = in[index] + (in[next] - in[index]) * fraction;
+        }
+        pcm.insert(pcm.end(), static_cast<std::size_t>(deviceChannels), ToPcm(sample));
+    }
+    return pcm;
+}
+
+}  // namespace
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
+    if (s_open) {
+        error = "the sound device is already open";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    // No changes allowed: SDL converts to whatever the hardware takes, so clips are prepared once
+    // in this one format.
+    if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels < 1) {
+        error = "the sound device did not open in 16-bit format";
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kChannels);
+    s_open = true;
+    return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(rate, channels));
+}
+
+MixerAudioBackend::MixerAudioBackend(int deviceRate, int deviceChannels)
+    : _deviceRate(deviceRate), _deviceChannels(deviceChannels), _channelVoice(kChannels, kNoVoice) {}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    // Silence every channel before the buffers the chunks point into go.
+    Mix_HaltChannel(-1);
+    for (auto& [name, loaded] : _clips)
+        if (loaded->chunk) Mix_FreeChunk(loaded->chunk);
+    _clips.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s_open = false;
+}
+
+void MixerAudioBackend::Load(const AudioClip& clip) {
+    if (IsLoaded(clip.Name())) return;
+    auto loaded = std::make_unique<LoadedClip>();
+    if (clip.Samples().empty()) {
+        Log::Error("Audio clip '{}' has no samples; it plays silent", clip.Name());
+    } else if (clip.Samples().size() * static_cast<std::size_t>(_deviceChannels) * sizeof(std::int16_t) >
+               std::numeric_limits<Uint32>::max()) {
+        Log::Error("Audio clip '{}' is too long to play; it plays silent", clip.Name());
+    } else {
+        loaded->pcm = Convert(clip, _deviceRate, _deviceChannels);
+        // The chunk borrows the buffer, which stays put: it is never resized after this.
+        loaded->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(loaded->pcm.data()),
+                                          static_cast<Uint32>(loaded->pcm.size() * sizeof(std::int16_t)));
+        if (!loaded->chunk) Log::Error("Audio clip '{}' cannot be prepared: {}", clip.Name(), Mix_GetError());
+    }
+    _clips.emplace(clip.Name(), std::move(loaded));
+}
+
+bool MixerAudioBackend::IsLoaded(std::string_view clipName) const { return _clips.find(clipName) != _clips.end(); }
+
+const MixerAudioBackend::LoadedClip* MixerAudioBackend::Find(const AudioClip& clip) {
+    Load(clip);
+    return _clips.find(clip.Name())->second.get();
+}
+
+void MixerAudioBackend::PlayOneShot(const AudioClip& clip, float volume) { Start(clip, volume, false); }
+
+AudioBackend::Voice MixerAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
+    return Start(clip, volume, loop);
+}
+
+AudioBackend::Voice MixerAudioBackend::Start(const AudioClip& clip, float volume, bool loop) {
+    const LoadedClip* loaded = Find(clip);
+    if (!loaded->chunk) return kNoVoice;
+    // Only this thread starts channels, so one found quiet here is still free when it is played.
+    int channel = -1;
+    for (int candidate = 0; candidate < kChannels && channel < 0; ++candidate)
+        if (Mix_Playing(candidate) == 0) channel = candidate;
+    // Every channel busy: the sound is dropped rather than cutting one short.
+    if (channel < 0) return kNoVoice;
+    // The volume goes first so the voice never sounds at the channel's previous one.
+    Mix_Volume(channel, ToMixerVolume(volume));
+    if (Mix_PlayChannel(channel, loaded->chunk, loop ? -1 : 0) < 0) {
+        Log::Error("Audio clip '{}' cannot be played: {}", clip.Name(), Mix_GetError());
+        return kNoVoice;
+    }
+    const Voice voice = _nextVoice++;
+    if (_nextVoice == kNoVoice) _nextVoice = kNoVoice + 1;
+    _channelVoice[static_cast<std::size_t>(channel)] = voice;
+    return voice;
+}
+
+int MixerAudioBackend::ChannelOf(Voice voice) const {
+    if (voice == kNoVoice) return -1;
+    const auto it = std::find(_channelVoice.begin(), _channelVoice.end(), voice);
+    if (it == _channelVoice.end()) return -1;
+    const int channel = static_cast<int>(it - _channelVoice.begin());
+    return Mix_Playing(channel) != 0 ? channel : -1;
+}
+
+void MixerAudioBackend::Stop(Voice voice) {
+    const int channel = ChannelOf(voice);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    _channelVoice[static_cast<std::size_t>(channel)] = kNoVoice;
+}
+
+void MixerAudioBackend::SetVolume(Voice voice, float volume) {
+    const int channel = ChannelOf(voice);
+    if (channel >= 0) Mix_Volume(channel, ToMixerVolume(volume));
+}
+
+bool MixerAudioBackend::IsPlaying(Voice voice) const { return ChannelOf(voice) >= 0; }
+
+}  // namespace quorvale
