@@ -1,5 +1,10 @@
-# Our own code builds with warnings as errors; dependencies are included as system headers.
-set(QUORVALE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+# Our own code builds with these warnings; dependencies are included as system headers. Warnings
+# become errors only when asked (scripts/test and CI do), so no user's or packager's build fails on one.
+option(QUORVALE_WERROR "Treat warnings in our own code as errors" OFF)
+set(QUORVALE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+if(QUORVALE_WERROR)
+  list(APPEND QUORVALE_WARNINGS -Werror)
+endif()
 
 # quorvale_module(NAME DIRS dir... [FILES file...] [EXCLUDE file...] DEPS target...): a static library
 # of every source in the dirs, plus FILES, less EXCLUDE (paths under src/).
