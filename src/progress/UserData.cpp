@@ -30,7 +30,8 @@ std::tm LocalToday() {
 
 // Replaces every "{index}" marker of pattern with value in plain decimal.
 std::string Fill(std::string pattern, int index, int value) {
-    const std::string marker = "{" + std::to_string(index) + "}";
+    std::string marker(1, '{');
+    marker.append(std::to_string(index)).push_back('}');
     const std::string text = std::to_string(value);
     for (std::size_t at = pattern.find(marker); at != std::string::npos; at = pattern.find(marker, at + text.size()))
         pattern.replace(at, marker.size(), text);

@@ -251,7 +251,11 @@ TEST(StageDataObjectTest, LargeListsDecodeWithoutQuadraticWork) {
             positions += ',';
             ids += ',';
         }
-        positions += "[" + std::to_string(i % 1000) + ",0," + std::to_string(i / 1000) + "]";
+        positions += '[';
+        positions += std::to_string(i % 1000);
+        positions += ",0,";
+        positions += std::to_string(i / 1000);
+        positions += ']';
         ids += std::to_string(i);
     }
     Fields fields = ValidFields();

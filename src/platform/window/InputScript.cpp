@@ -70,7 +70,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         };
         const auto words = Words(line);
         const auto time = ParseSeconds(words[0]);
-        if (!time) return fail("'" + std::string(words[0]) + "' is not a time in seconds");
+        if (!time) return fail(std::string(1, '\'').append(words[0]).append("' is not a time in seconds"));
         if (*time < previous) return fail("the time goes back from " + std::to_string(previous));
         previous = *time;
         if (words.size() < 2) return fail("no event after the time");
