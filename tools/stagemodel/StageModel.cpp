@@ -351,12 +351,14 @@ MoveOutcome StageModel::Apply(const State& state, Move move) const {
         const PortalLink& portal = _portals[static_cast<std::size_t>(_portal[static_cast<std::size_t>(target)])];
         if (portal.transfers) {
             out.transferred = true;
-            if (portal.exit != target) {
+            // An exit walled since (its floor fell) leads nowhere, like a link to no portal.
+            const int exit = IsWall(next, portal.exit) ? target : portal.exit;
+            if (exit != target) {
                 Fall(next, target);
-                next.piece = static_cast<std::uint16_t>(portal.exit);
-                out.finalCell = portal.exit;
+                next.piece = static_cast<std::uint16_t>(exit);
+                out.finalCell = exit;
             }
-            if (Collect(next, portal.exit)) {
+            if (Collect(next, exit)) {
                 out.outcome = Outcome::Cleared;
                 out.seconds = slideTime + Timing::PORTAL_JUMP;
                 return out;
