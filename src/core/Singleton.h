@@ -14,6 +14,7 @@ class Singleton : public Behaviour {
 public:
     // The one instance of T; nullptr only when no engine is running to create it in.
     static T* Instance() {
+        // Re-entrant: a controller's own start-up (Awake while it is being created) may read Instance.
         std::lock_guard lock(_lock);
         if (T* remembered = _instance.Get()) return remembered;
 
@@ -40,7 +41,7 @@ public:
 
 private:
     static inline Handle<T> _instance;
-    static inline std::mutex _lock;
+    static inline std::recursive_mutex _lock;
 };
 
 }  // namespace quorvale

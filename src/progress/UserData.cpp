@@ -80,7 +80,7 @@ bool UserData::WontShowRateDialog() { return Store().GetInt(DONT_SHOW_RATE_IT, 0
 
 void UserData::SetWontShowRateDialog(bool value) { Write(DONT_SHOW_RATE_IT, value ? 1 : 0); }
 
-int UserData::GetCurrentStage() { return Store().GetInt(CURRENT_STAGE, 1); }
+int UserData::GetCurrentStage() { return ClampStage(Store().GetInt(CURRENT_STAGE, 1)); }
 
 void UserData::SetCurrentStage(int value) { Write(CURRENT_STAGE, value); }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Everything the game remembers between runs, plus three values passed between screens in one run.
+#include "core/Stage.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <ctime>
@@ -38,7 +39,7 @@ public:
     static constexpr const char* STAGE_CLEAR = "STAGE_CLEAR_{0}";
 
     // The number of stages: the status sweep covers 1..MAX_STAGE, and the unlock table's upper bound.
-    static constexpr int MAX_STAGE = 82;
+    static constexpr int MAX_STAGE = STAGE_COUNT;
 
     // Held in memory only, for the current run.
     static inline bool ShowTitle = true;
@@ -57,11 +58,14 @@ public:
     // Stage progress.
     static bool WontShowRateDialog();
     static void SetWontShowRateDialog(bool value);
+    // The stored current stage, read as the nearest stage number when an old or edited store holds
+    // one outside 1..MAX_STAGE.
     static int GetCurrentStage();
     static void SetCurrentStage(int value);
     static int GetStageStatus(int stage);
     // With value 2, first lowers every stage that holds 2 to 1, so that one stage is current.
     static void SetStageStatus(int stage, int value);
+    static void SetStageStatus(int stage, StageStatus status) { SetStageStatus(stage, static_cast<int>(status)); }
     static int GetStageRate(int stage);
     // Stores value only when it is above the stage's best.
     static void SetStageRate(int stage, int value);

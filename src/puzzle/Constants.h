@@ -1,12 +1,13 @@
 #pragma once
 // Game-wide numbers, fixed at compile time.
+#include "core/Stage.h"
 #include "platform/timing/Easing.h"
 
 namespace quorvale {
 
 struct Constants {
     // The last stage.
-    static constexpr int MAX_STAGE = 82;
+    static constexpr int MAX_STAGE = STAGE_COUNT;
     // Seconds per unit of a pushed rock's slide, and the easing of that slide.
     static constexpr float BOX_SLIDE_DURATION = 0.25f;
     static constexpr Ease BOX_SLIDE_ANIMATION = Ease::InSine;

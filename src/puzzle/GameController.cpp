@@ -24,6 +24,19 @@ constexpr float kRiseDepth = 2.0f;
 constexpr float kRiseDuration = 1.0f;
 constexpr float kRiseMaxDelay = 0.5f;
 constexpr float kPlayOpensAfter = 0.75f;
+
+// The largest distance along x or z between any two things on the board.
+float BoardSpan(const StageDataObject& data) {
+    float minX = data.StartPoint.x, maxX = minX, minZ = data.StartPoint.z, maxZ = minZ;
+    for (const auto* list : {&data.Path, &data.Wall, &data.Coin, &data.Rock, &data.PortalPosition})
+        for (const Position& p : *list) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minZ = std::min(minZ, p.z);
+            maxZ = std::max(maxZ, p.z);
+        }
+    return std::max(maxX - minX, maxZ - minZ);
+}
 }  // namespace
 
 // ---- board building ----
@@ -37,6 +50,7 @@ void GameController::Start() {
     _data = StageDataObject::Load(StagePath(CurrentStage));
     if (!_data) return;
     _targetCoin = static_cast<int>(_data->Coin.size());
+    _castLength = std::max(Rules::CAST_LENGTH, 2.0f * BoardSpan(*_data) + 2.0f);
 
     _tempObj = &engine->Instantiate(PlayerPrefab, _data->StartPoint, glm::quat(1, 0, 0, 0), _transform);
     _player = _tempObj->GetComponent<Player>();
@@ -112,9 +126,12 @@ void GameController::StartGame() {
     }
 
     After(kPlayOpensAfter, [this] {
+        // A stage decided before play opens (a coin on the start cell) stays decided.
+        if (_isGameClear) return;
         if (CurrentStage == 1)
             if (UiController* ui = UiController::Instance()) ui->ShowTutorial();
         _isPlaying = true;
+        _state = StageState::Playing;
     });
 }
 
@@ -131,8 +148,16 @@ void GameController::AddWall(float x, float z) {
     _tempObj = &Engine::Current()->Instantiate(WallPrefab, Position(x, 1.0f, z), glm::quat(1, 0, 0, 0), _transform);
 }
 
-void GameController::ResetMovingRock() {
-    if (_player) _player->ResetMovingRock();
+bool GameController::HasWallAt(float x, float z) const {
+    const Position cell(x, 0.0f, z);
+    if (_data && std::any_of(_data->Wall.begin(), _data->Wall.end(), [&](const Position& w) { return SameCell(w, cell); }))
+        return true;
+    return std::any_of(_wallsAdded.begin(), _wallsAdded.end(),
+                       [&](const auto& w) { return w.first == x && w.second == z; });
+}
+
+void GameController::ResetMovingRock(const Tile& rock) {
+    if (_player) _player->ResetMovingRock(rock);
 }
 
 // ---- portals ----
@@ -153,10 +178,13 @@ Position GameController::GetPortalPosition(const Position& pos) const {
         for (const auto& [key, portal] : _portal) {
             if (portal->Id() != entry->TargetId()) continue;
             const Position exit = portal->GetTransform().localPosition;
+            // An exit whose cell has been walled (its floor fell) leads nowhere: the piece would
+            // land inside the wall.
+            if (HasWallAt(exit.x, exit.z)) break;
             return {exit.x, 1.0f, exit.z};
         }
     }
-    // A link that names no portal keeps the piece on its entry cell, at its resting height.
+    // A link that names no open portal keeps the piece on its entry cell, at its resting height.
     return {pos.x, 1.0f, pos.z};
 }
 
@@ -179,6 +207,7 @@ void GameController::UpdateCoinLeft() {
     if (CurrentStage == 1)
         if (TutorialController* tutorial = TutorialController::Instance()) tutorial->Hide();
     _isGameClear = true;
+    _state = StageState::Cleared;
     UserData::SetStageIsClear(CurrentStage);
     UserData::PlayTime = _timer;
     UserData::Rating = RatingFor(CurrentStage, _timer);
@@ -192,7 +221,7 @@ void GameController::UpdateCoinLeft() {
     }
     CurrentStage = std::min(CurrentStage + 1, Constants::MAX_STAGE);
     UserData::SetCurrentStage(CurrentStage);
-    UserData::SetStageStatus(CurrentStage, 2);
+    UserData::SetStageStatus(CurrentStage, StageStatus::Current);
     if (_player) _player->Win();
     _isPlaying = false;
     Vibrate(200);
@@ -210,6 +239,7 @@ void GameController::GameOver() {
     if (!_isPlaying) return;
     _isPlaying = false;
     _isGameClear = true;
+    _state = StageState::Lost;
     UserData::PlayTime = _timer;
     if (_player) _player->Fail();
     Vibrate(200);

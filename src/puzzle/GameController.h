@@ -4,6 +4,7 @@
 #include "core/Position.h"
 #include "core/Singleton.h"
 #include "platform/runtime/Template.h"
+#include "puzzle/Rules.h"
 #include "puzzle/StageDataObject.h"
 
 #include <functional>
@@ -27,8 +28,12 @@ public:
     std::vector<Template> RockPrefab;
     int CurrentStage = 1;
 
+    // How the attempt stands; Cleared and Lost are final for the scene.
+    enum class StageState { Preparing, Playing, Cleared, Lost };
+
     int TargetCoin() const { return _targetCoin; }
     bool IsGameClear() const { return _isGameClear; }
+    StageState State() const { return _state; }
     bool IsPlaying() const { return _isPlaying; }
     // True once StartGame has run in this scene.
     bool IsStarted() const { return _started; }
@@ -39,7 +44,12 @@ public:
 
     void StartGame();
     void AddWall(float x, float z);
-    void ResetMovingRock();
+    // True when a wall stands on the cell: one of the stage's own or one left where floor fell.
+    bool HasWallAt(float x, float z) const;
+    // How far the piece's and the rocks' line casts reach: across the whole board.
+    float CastLength() const { return _castLength; }
+    // The pushed rock has finished: releases the piece if its move waits for this rock.
+    void ResetMovingRock(const Tile& rock);
 
     bool ContactPortal(const Position& pos) const;
     Portal* GetPortalByPosition(const Position& pos) const;
@@ -87,6 +97,8 @@ private:
     float _timer = 0.0f;
     bool _started = false;
     std::vector<std::pair<float, float>> _wallsAdded;
+    StageState _state = StageState::Preparing;
+    float _castLength = Rules::CAST_LENGTH;
 };
 
 }  // namespace quorvale

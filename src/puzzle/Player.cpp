@@ -21,15 +21,7 @@ namespace quorvale {
 
 namespace {
 
-constexpr float kCastLength = 100.0f;
 constexpr float kReferenceLength = 1000.0f;
-constexpr float kTurnDuration = 0.25f;
-constexpr float kSettleDelay = 0.2f;
-constexpr float kMoveEndDelay = 0.1f;
-constexpr float kShrinkTime = 0.1f;
-constexpr float kGrowTime = 0.25f;
-constexpr float kFinishDelay = 0.075f;
-constexpr float kFinishYaw = -135.0f;
 
 // Unsigned angle in degrees between two vectors; 0 when either has no length.
 float Angle(const glm::vec3& a, const glm::vec3& b) {
@@ -38,21 +30,28 @@ float Angle(const glm::vec3& a, const glm::vec3& b) {
     return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / lengths, -1.0f, 1.0f)));
 }
 
+// The model's yaw for each move.
+float YawOf(Direction d) {
+    switch (d) {
+        case Direction::Right: return 90.0f;
+        case Direction::Left: return -90.0f;
+        case Direction::Up: return 0.0f;
+        case Direction::Down: return 180.0f;
+    }
+    return 0.0f;
+}
+
+// The move's axis in world space: the piece root is never rotated, so right and forward are +x, +z.
+glm::vec3 AxisOf(Direction d, const Transform& t) {
+    return t.Right() * static_cast<float>(StepX(d)) + t.Forward() * static_cast<float>(StepZ(d));
+}
+
+float CastLength() {
+    const GameController* game = GameController::Instance();
+    return game ? game->CastLength() : Rules::CAST_LENGTH;
+}
+
 }  // namespace
-
-// One of the four moves: its axis in the piece's frame, the model's yaw and the rock push code.
-struct Player::Heading {
-    float rightSign;
-    float forwardSign;
-    float yaw;
-    int direction;
-    glm::vec3 Axis(const Transform& t) const { return t.Right() * rightSign + t.Forward() * forwardSign; }
-};
-
-const Player::Heading Player::kRight{1, 0, 90, 1};
-const Player::Heading Player::kLeft{-1, 0, -90, 0};
-const Player::Heading Player::kUp{0, 1, 0, 2};
-const Player::Heading Player::kDown{0, -1, 180, 3};
 
 void Player::OnEnable() {
     _animator = Object().GetComponentInChildren<Animator>();
@@ -84,18 +83,13 @@ void Player::Update() {
     // Keys make the same four moves through the same guard.
     const struct {
         KeyCode a, b;
-        void (Player::*move)();
-    } keys[] = {{KeyCode::Right, KeyCode::D, &Player::MoveRight},
-                {KeyCode::Left, KeyCode::A, &Player::MoveLeft},
-                {KeyCode::Up, KeyCode::W, &Player::MoveUp},
-                {KeyCode::Down, KeyCode::S, &Player::MoveDown}};
-    for (const auto& key : keys) {
-        if (!Input::GetKeyDown(key.a) && !Input::GetKeyDown(key.b)) continue;
-        if (AcceptsInput())
-            (this->*key.move)();
-        else
-            Report(MoveResult::Ignored);
-    }
+        Direction move;
+    } keys[] = {{KeyCode::Right, KeyCode::D, Direction::Right},
+                {KeyCode::Left, KeyCode::A, Direction::Left},
+                {KeyCode::Up, KeyCode::W, Direction::Up},
+                {KeyCode::Down, KeyCode::S, Direction::Down}};
+    for (const auto& key : keys)
+        if (Input::GetKeyDown(key.a) || Input::GetKeyDown(key.b)) MakeMove(key.move);
 }
 
 bool Player::AcceptsInput() const {
@@ -104,10 +98,6 @@ bool Player::AcceptsInput() const {
 }
 
 void Player::DoInput() {
-    if (!AcceptsInput()) {
-        Report(MoveResult::Ignored);
-        return;
-    }
     const Camera* camera = Camera::main();
     if (!camera) return;
     const glm::vec3 swipe =
@@ -118,56 +108,66 @@ void Player::DoInput() {
     const float aU = Angle(swipe, p + kReferenceLength * _transform->Forward());
     const float aD = Angle(swipe, p - kReferenceLength * _transform->Forward());
 
-    switch (ChooseMove(aR, aL, aU, aD)) {
-        case SwipeMove::Right: MoveRight(); break;
-        case SwipeMove::Left: MoveLeft(); break;
-        case SwipeMove::Up: MoveUp(); break;
-        case SwipeMove::Down: MoveDown(); break;
-    }
+    MakeMove(ChooseMove(aR, aL, aU, aD));
 }
 
-SwipeMove Player::ChooseMove(float aR, float aL, float aU, float aD) {
-    SwipeMove move = SwipeMove::Left;
+Direction Player::ChooseMove(float aR, float aL, float aU, float aD) {
+    Direction move = Direction::Left;
     float best = aL;
     if (aR < aL) {
-        move = SwipeMove::Right;
+        move = Direction::Right;
         best = aR;
     }
     if (aU < best) {
-        move = SwipeMove::Up;
+        move = Direction::Up;
         best = aU;
     }
-    if (aD < best) move = SwipeMove::Down;
+    if (aD < best) move = Direction::Down;
     return move;
+}
+
+void Player::MakeMove(Direction direction) {
+    const MoveResult result = AcceptsInput() ? Move(direction) : MoveResult::Ignored;
+    if (OnMoveHandled) OnMoveHandled(direction, result);
+}
+
+bool Player::TakesMove(Direction direction) const {
+    if (!AcceptsInput()) return false;
+    RaycastHit hit;
+    return !CastAlong(direction, hit) || !IsRockUnderPush(hit);
+}
+
+bool Player::CastAlong(Direction direction, RaycastHit& hit) const {
+    const glm::vec3 p = _transform->Position();
+    return Physics::LineCast(p, p + AxisOf(direction, *_transform) * CastLength(), hit, Mask);
+}
+
+bool Player::IsRockUnderPush(const RaycastHit& hit) {
+    if (hit.tag != "Rock") return false;
+    const Tile* rock = hit.GetComponent<Tile>();
+    return rock && rock->IsPushed();
 }
 
 // ---- slides ----
 
-void Player::MoveRight() { Report(Move(kRight)); }
-void Player::MoveLeft() { Report(Move(kLeft)); }
-void Player::MoveUp() { Report(Move(kUp)); }
-void Player::MoveDown() { Report(Move(kDown)); }
+// A rock already on its way cannot be pushed again: a move whose line meets one first is dropped,
+// like a swipe during a slide, so fast play gives the boards that slow play gives.
+MoveResult Player::Move(Direction direction) {
+    if (!CastAlong(direction, _hit)) return MoveResult::None;
+    if (IsRockUnderPush(_hit)) return MoveResult::Ignored;
 
-void Player::Report(MoveResult result) {
-    if (OnMoveHandled) OnMoveHandled(result);
-}
-
-MoveResult Player::Move(const Heading& heading) {
-    const glm::vec3 axis = heading.Axis(*_transform);
-    const glm::vec3 p = _transform->Position();
-    if (!Physics::LineCast(p, p + axis * kCastLength, _hit, Mask)) return MoveResult::None;
-
+    const glm::vec3 axis = AxisOf(direction, *_transform);
+    const float yaw = YawOf(direction);
     const glm::vec3 obstacle = _hit.object->GetTransform().localPosition;
     glm::vec3 target = _hit.tag == "Portal" ? obstacle : obstacle - axis;
     target.y = _transform->localPosition.y;
     _targetPosition = target;
+    const float distance = glm::distance(_transform->localPosition, _targetPosition);
 
     bool pushed = false;
     if (_hit.tag == "Rock") {
-        const float delay = Speed * glm::distance(_transform->localPosition, _targetPosition);
-        _isMovingRock = true;
+        const float delay = Speed * distance;
         pushed = true;
-        const float yaw = heading.yaw;
         Sequence contact;
         contact.AppendInterval(delay)
             .AppendCallback([this, yaw] {
@@ -176,20 +176,25 @@ MoveResult Player::Move(const Heading& heading) {
                 SetModelYaw(yaw);
                 SetTrigger("Hit");
             })
-            .AppendInterval(kSettleDelay)
+            .AppendInterval(Rules::ROCK_SETTLE_DELAY)
             .AppendCallback([this] {
                 const GameController* game = GameController::Instance();
                 if (game && game->IsPlaying()) SetTrigger("Idle");
             });
         Engine::Current()->Tweens().StartSequence(std::move(contact), this);
-        if (Tile* rock = _hit.GetComponent<Tile>()) rock->MoveRock(heading.direction, delay);
+        if (Tile* rock = _hit.GetComponent<Tile>()) {
+            // Each push is tied to the move that made it: a slide up to the rock ends with the
+            // rock's fall; after an adjacent push the piece is free at once.
+            ++_rocksMoving;
+            if (distance >= 1.0f) _rockOfMove = rock;
+            rock->MoveRock(static_cast<int>(direction), delay);
+        }
     }
 
-    const float distance = glm::distance(_transform->localPosition, _targetPosition);
     if (distance >= 1.0f) {
         _isMoving = true;
         SetTrigger("Run");
-        SetModelYaw(heading.yaw);
+        SetModelYaw(yaw);
         Transform* root = _transform;
         Engine::Current()
             ->Tweens()
@@ -200,7 +205,7 @@ MoveResult Player::Move(const Heading& heading) {
             .OnComplete([this] { OnSlideComplete(); });
         return MoveResult::Slide;
     }
-    TurnModel(heading.yaw, kTurnDuration);
+    TurnModel(yaw, Rules::TURN_DURATION);
     Vibrate(50);
     return pushed ? MoveResult::Push : MoveResult::Blocked;
 }
@@ -213,9 +218,11 @@ void Player::OnSlideComplete() {
     CheckPortalCollision();
 }
 
-void Player::ResetMovingRock() {
+void Player::ResetMovingRock(const Tile& rock) {
+    if (_rocksMoving > 0) --_rocksMoving;
+    if (&rock != _rockOfMove) return;
+    _rockOfMove = nullptr;
     _isMoving = false;
-    _isMovingRock = false;
 }
 
 // Marks the floor under the piece as visited, once per physics step while it slides.
@@ -235,13 +242,13 @@ void Player::FixedUpdate() {
 // ---- portals and the end of a move ----
 
 void Player::CheckPortalCollision() {
-    if (_isMovingRock) return;
+    if (_rockOfMove) return;
     GameController* game = GameController::Instance();
     const glm::vec3 key(_targetPosition.x, 0.0f, _targetPosition.z);
     auto& tweens = Engine::Current()->Tweens();
     if (!game || !game->ContactPortal(key)) {
         Sequence end;
-        end.AppendInterval(kMoveEndDelay).AppendCallback([this] { EndMove(); });
+        end.AppendInterval(Rules::MOVE_END_DELAY).AppendCallback([this] { EndMove(); });
         tweens.StartSequence(std::move(end), this);
         return;
     }
@@ -259,13 +266,13 @@ void Player::CheckPortalCollision() {
             .SetEase(Ease::OutBounce);
     };
     Sequence transfer;
-    transfer.AppendCallback([scaleTo] { scaleTo(0.0f, kShrinkTime); })
-        .AppendInterval(kShrinkTime)
+    transfer.AppendCallback([scaleTo] { scaleTo(0.0f, Rules::PORTAL_SHRINK_TIME); })
+        .AppendInterval(Rules::PORTAL_SHRINK_TIME)
         .AppendCallback([root, exit, scaleTo] {
             root->localPosition = exit;
-            scaleTo(1.0f, kGrowTime);
+            scaleTo(1.0f, Rules::PORTAL_GROW_TIME);
         })
-        .AppendInterval(kGrowTime)
+        .AppendInterval(Rules::PORTAL_GROW_TIME)
         .AppendCallback([this] { EndMove(); });
     tweens.StartSequence(std::move(transfer), this);
 }
@@ -287,7 +294,7 @@ void Player::CheckGameOver() {
         if (hit.tag != "Wall") return;
     }
     Sequence lose;
-    lose.AppendInterval(0.5f).AppendCallback([] {
+    lose.AppendInterval(Rules::LOSE_DELAY).AppendCallback([] {
         if (GameController* game = GameController::Instance()) game->GameOver();
     });
     Engine::Current()->Tweens().StartSequence(std::move(lose), this);
@@ -298,10 +305,10 @@ void Player::Fail() { Finish(false); }
 
 void Player::Finish(bool won) {
     Sequence finish;
-    finish.AppendInterval(kFinishDelay).AppendCallback([this, won] {
+    finish.AppendInterval(Rules::FINISH_DELAY).AppendCallback([this, won] {
         Engine::Current()->Tweens().Kill(_transform);
         if (won) SetTrigger("Win");
-        TurnModel(kFinishYaw, kTurnDuration);
+        TurnModel(Rules::FINISH_YAW, Rules::TURN_DURATION);
     });
     Engine::Current()->Tweens().StartSequence(std::move(finish), this);
 }

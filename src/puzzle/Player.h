@@ -1,11 +1,13 @@
 #pragma once
 // The playing piece: reads swipes (and arrow keys), slides to the first obstacle, marks the floor
 // it crosses, pushes rocks, takes portals and tests for a dead end after every move.
+#include "core/Direction.h"
 #include "platform/input/Input.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/timing/Easing.h"
 #include "puzzle/Layers.h"
+#include "puzzle/Rules.h"
 
 #include <glm/vec3.hpp>
 
@@ -16,21 +18,16 @@ namespace quorvale {
 class Animator;
 class Tile;
 
-// What one move did, for tools and tests that watch the piece.
-enum class MoveResult { Slide, Push, Blocked, None, Ignored };
-
-enum class SwipeMove { Right, Left, Up, Down };
-
 class Player : public Behaviour {
 public:
     int Mask = Layers::PlayerMask;
-    float Speed = 0.2f;
+    float Speed = Rules::SLIDE_SECONDS_PER_UNIT;
     Ease MoveType = Ease::Linear;
     glm::vec3 touchStart{0.0f};
     glm::vec3 touchEnd{0.0f};
 
     // Called once for every swipe or key move the piece handled or refused.
-    std::function<void(MoveResult)> OnMoveHandled;
+    std::function<void(Direction, MoveResult)> OnMoveHandled;
 
     void OnEnable() override;
     void FixedUpdate() override;
@@ -38,30 +35,36 @@ public:
 
     // The move a swipe makes, from its angles to the four reference directions: the smallest
     // wins, and ties go left over right, sideways over up and down, up over down.
-    static SwipeMove ChooseMove(float aR, float aL, float aU, float aD);
+    static Direction ChooseMove(float aR, float aL, float aU, float aD);
 
-    void ResetMovingRock();
+    // Whether a move in `direction` would be taken now rather than dropped: the piece is free, the
+    // stage is in play, and the move's line does not first meet a rock that is still being pushed.
+    bool TakesMove(Direction direction) const;
+    // Makes one move, through the same guard as a swipe or a key.
+    void MakeMove(Direction direction);
+
+    // A rock the piece pushed has finished; a move that waits for that rock ends here.
+    void ResetMovingRock(const Tile& rock);
     void CheckGameOver();
     void Win();
     void Fail();
 
     bool IsMoving() const { return _isMoving; }
-    bool IsMovingRock() const { return _isMovingRock; }
+    // True while a rock the piece pushed is still on its way (the piece may move meanwhile after
+    // pushing an adjacent rock).
+    bool IsMovingRock() const { return _rocksMoving > 0; }
+    // True while the move under way slid up to a rock and waits for it to fall.
+    bool WaitsForRock() const { return _rockOfMove != nullptr; }
     const glm::vec3& TargetPosition() const { return _targetPosition; }
 
 private:
-    struct Heading;
-    static const Heading kRight, kLeft, kUp, kDown;
-
     void DoInput();
     // The guard every swipe and key move passes: a move while sliding or outside play is dropped.
     bool AcceptsInput() const;
-    void MoveRight();
-    void MoveLeft();
-    void MoveUp();
-    void MoveDown();
-    MoveResult Move(const Heading& heading);
-    void Report(MoveResult result);
+    MoveResult Move(Direction direction);
+    // The first collider on the move's line from the piece; false when the line meets nothing.
+    bool CastAlong(Direction direction, RaycastHit& hit) const;
+    static bool IsRockUnderPush(const RaycastHit& hit);
     void OnSlideComplete();
     void CheckPortalCollision();
     void EndMove();
@@ -74,7 +77,9 @@ private:
     RaycastHit _hit;
     glm::vec3 _targetPosition{0.0f};
     bool _isMoving = false;
-    bool _isMovingRock = false;
+    // Pushes under way, and the rock the move under way waits for (it slid up to that rock).
+    int _rocksMoving = 0;
+    const Tile* _rockOfMove = nullptr;
     Tile* _tile = nullptr;
     Animator* _animator = nullptr;
     SceneObject* _player = nullptr;

@@ -9,14 +9,17 @@
 #include "platform/runtime/Engine.h"
 #include "puzzle/Constants.h"
 #include "puzzle/GameController.h"
+#include "puzzle/Rules.h"
 
 #include <glm/geometric.hpp>
 
 namespace quorvale {
 
 namespace {
-constexpr float kRockDropSpeed = 2.5f;
-constexpr float kCastLength = 100.0f;
+float CastLength() {
+    const GameController* game = GameController::Instance();
+    return game ? game->CastLength() : Rules::CAST_LENGTH;
+}
 }  // namespace
 
 void Tile::OnEnable() {
@@ -43,6 +46,12 @@ void Tile::Tumble(SceneObject& block) {
 }
 
 void Tile::MoveRock(int direction, float delay) {
+    if (_pushed) {
+        Log::Error("Rock at ({}, {}) is already on its way; a second push is refused", _transform->localPosition.x,
+                   _transform->localPosition.z);
+        return;
+    }
+    _pushed = true;
     Sequence push;
     push.AppendInterval(delay).AppendCallback([this, direction] { Push(direction); });
     Engine::Current()->Tweens().StartSequence(std::move(push), this);
@@ -61,7 +70,7 @@ void Tile::Push(int direction) {
         case 2: axis = _transform->Forward(); break;
         default: axis = -_transform->Forward(); break;
     }
-    if (!Physics::LineCast(from, from + axis * kCastLength, _hit, Mask)) {
+    if (!Physics::LineCast(from, from + axis * CastLength(), _hit, Mask)) {
         ReleaseStuckPush("nothing stops it on its line");
         return;
     }
@@ -81,17 +90,19 @@ void Tile::Fall() {
     SceneObject& block = _platform->Object();
     block.AddComponent<BoxCollider>();
     auto& body = block.AddComponent<RigidBody>();
-    body.velocity = glm::vec3(0.0f, -kRockDropSpeed, 0.0f);
+    body.velocity = glm::vec3(0.0f, -Rules::ROCK_DROP_SPEED, 0.0f);
     body.AddTorque(glm::vec3(static_cast<float>(Random::Range(-20, 20)), static_cast<float>(Random::Range(-20, 20)),
                              static_cast<float>(Random::Range(-20, 20))));
     if (_collider) _collider->SetEnabled(false);
-    if (GameController* game = GameController::Instance()) game->ResetMovingRock();
+    if (GameController* game = GameController::Instance()) game->ResetMovingRock(*this);
 }
 
 void Tile::ReleaseStuckPush(const char* why) {
+    // The rock stays where it is, an obstacle like before.
+    _pushed = false;
     const glm::vec3 cell = _transform->localPosition;
     Log::Error("Rock at ({}, {}) cannot be pushed: {}; the piece is released", cell.x, cell.z, why);
-    if (GameController* game = GameController::Instance()) game->ResetMovingRock();
+    if (GameController* game = GameController::Instance()) game->ResetMovingRock(*this);
 }
 
 }  // namespace quorvale

@@ -22,11 +22,14 @@ public:
     void SetVisited(bool visited) { _visited = visited; }
     BlockType TileType() const { return Type; }
     bool IsRetired() const { return _destroyed; }
+    // True from the moment this rock is pushed: it is on its way off the board and is never pushed again.
+    bool IsPushed() const { return _pushed; }
 
     void OnEnable() override;
     void OnContactEnd(const Contact& contact) override;
 
-    // Pushes this rock after `delay` seconds: 0 left, 1 right, 2 up, anything else down.
+    // Pushes this rock after `delay` seconds: 0 left, 1 right, 2 up, anything else down. A rock is
+    // pushed once; a second call is refused.
     void MoveRock(int direction, float delay);
     void ChangeStatus() { _visited = true; }
 
@@ -41,6 +44,7 @@ private:
     BoxCollider* _collider = nullptr;
     Transform* _platform = nullptr;
     bool _destroyed = false;
+    bool _pushed = false;
     Transform* _transform = nullptr;
     RaycastHit _hit;
 };

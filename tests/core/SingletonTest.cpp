@@ -12,6 +12,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 class SceneController : public Singleton<SceneController> {};
 class PanelController : public Singleton<PanelController> {};
 class HintController : public Singleton<HintController> {};
+// A controller whose own start-up reads its Instance, as the long-lived ones do.
+class SelfReadingController : public Singleton<SelfReadingController> {
+public:
+    void Awake() override { seenInAwake = Instance(); }
+    SelfReadingController* seenInAwake = nullptr;
+};
 
 const char* const kTooMany = "[Singleton] Something went really wrong  - there should never be more than 1 singleton!";
 
@@ -72,6 +78,13 @@ TEST_F(SingletonTest, MissingControllerIsCreatedToSurviveLoads) {
     EXPECT_EQ(HintController::Instance(), made);
     EXPECT_FALSE(made->Object().IsDestroyed());
     EXPECT_EQ(capture.Lines().size(), 1u);
+}
+
+TEST_F(SingletonTest, AControllerReadingItsInstanceWhileBeingCreatedGetsItself) {
+    SelfReadingController* made = SelfReadingController::Instance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->seenInAwake, made);
+    EXPECT_EQ(engine.CountObjectsOfType<SelfReadingController>(), 1);
 }
 
 TEST(SingletonWithoutEngine, GivesNothing) { EXPECT_EQ(HintController::Instance(), nullptr); }

@@ -14,13 +14,14 @@
 #include "support/StageSketch.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace quorvale::test {
 
 namespace {
 constexpr float kSwipeLength = 100.0f;
 
-glm::vec2 Direction(char move) {
+glm::vec2 SwipeVector(char move) {
     switch (move) {
         case 'R': return {1, 0};
         case 'L': return {-1, 0};
@@ -59,7 +60,12 @@ GameHarness::~GameHarness() {
 }
 
 void GameHarness::Load(const std::vector<std::string>& rows, int stage, bool start) {
-    WriteSketch(_assets.Path(), stage, rows);
+    LoadText(SketchStage(rows), stage, start);
+}
+
+void GameHarness::LoadText(const std::string& json, int stage, bool start) {
+    std::filesystem::create_directories(_assets.Path() / "Data");
+    std::ofstream(_assets.Path() / "Data" / ("Stage_" + std::to_string(stage) + ".json")) << json;
     UserData::SetStageStatus(stage, 2);
     UserData::SetCurrentStage(stage);
     _runner.reset();
@@ -79,7 +85,7 @@ void GameHarness::Reload() {
     _engine->LoadScene(GameScene::Name);
     Step();
     if (Player* piece = Game().GetPlayer())
-        piece->OnMoveHandled = [this](MoveResult result) { _moves.push_back(result); };
+        piece->OnMoveHandled = [this](Direction, MoveResult result) { _moves.push_back(result); };
 }
 
 GameController& GameHarness::Game() const { return *GameController::Instance(); }
@@ -99,7 +105,7 @@ std::optional<MoveResult> GameHarness::Run(const std::vector<InputEvent>& first,
 std::optional<MoveResult> GameHarness::Swipe(char direction) {
     const glm::vec2 centre(225.0f, 400.0f);
     return Run({TouchAt(TouchPhase::Began, centre)},
-               {TouchAt(TouchPhase::Ended, centre + kSwipeLength * Direction(direction))});
+               {TouchAt(TouchPhase::Ended, centre + kSwipeLength * SwipeVector(direction))});
 }
 
 std::optional<MoveResult> GameHarness::Key(KeyCode key) {
@@ -111,6 +117,15 @@ std::optional<MoveResult> GameHarness::Key(KeyCode key) {
     Step();
     if (_moves.size() == before) return std::nullopt;
     return _moves.back();
+}
+
+std::optional<MoveResult> GameHarness::Key(char move) {
+    switch (move) {
+        case 'R': return Key(KeyCode::Right);
+        case 'L': return Key(KeyCode::Left);
+        case 'U': return Key(KeyCode::Up);
+        default: return Key(KeyCode::Down);
+    }
 }
 
 void GameHarness::RunSeconds(float seconds) {

@@ -28,6 +28,8 @@ public:
     // Writes the sketch as stage `stage`, makes it current and loads the game scene. With
     // `start`, calls StartGame and runs until play opens.
     void Load(const std::vector<std::string>& rows, int stage = 2, bool start = true);
+    // The same for a stage file's text.
+    void LoadText(const std::string& json, int stage = 2, bool start = true);
     void Reload();
 
     GameController& Game() const;
@@ -43,6 +45,8 @@ public:
     // frames it takes and returns what the piece made of it.
     std::optional<MoveResult> Swipe(char direction);
     std::optional<MoveResult> Key(KeyCode key);
+    // The arrow key of a move letter ('R', 'L', 'U' or 'D'), pressed for one frame.
+    std::optional<MoveResult> Key(char move);
     void Step() { _runner->Step(); }
     void RunSeconds(float seconds);
     // Runs until the piece accepts a swipe again (at most `limit` seconds); false on timeout.

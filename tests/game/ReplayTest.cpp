@@ -52,6 +52,16 @@ TEST(Replay, AStageIsLost) {
     EXPECT_EQ(report["sounds"], nlohmann::json({"PlayLose"}));
 }
 
+TEST(Replay, AStageWithoutCoinsIsLostNeverCleared) {
+    TempDir dir;
+    WriteSketch(dir.Path(), 5, {"####", "#S.#", "####"});
+    const auto report =
+        Replay({"--stage-file", (dir / "Data" / "Stage_5.json").string(), "--stage", "5", "--moves", "R"});
+    EXPECT_EQ(report["outcome"], "lost");
+    EXPECT_EQ(report["target"], 0);
+    EXPECT_EQ(report["rating"], nullptr);
+}
+
 TEST(Replay, EagerMovesFollowAnAdjacentPushAtOnce) {
     TempDir dir;
     WriteSketch(dir.Path(), 5, {"######", "#C####", "#.SR.#", "######"});

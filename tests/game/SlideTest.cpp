@@ -156,7 +156,7 @@ TEST(Slide, OnlyTheFirstTouchCounts) {
 
 struct TieCase {
     float aR, aL, aU, aD;
-    SwipeMove expected;
+    Direction expected;
 };
 
 class SwipeChoice : public ::testing::TestWithParam<TieCase> {};
@@ -167,12 +167,12 @@ TEST_P(SwipeChoice, ResolvesTiesLeftThenSidewaysThenUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ties, SwipeChoice,
-                         ::testing::Values(TieCase{10, 10, 80, 80, SwipeMove::Left},
-                                           TieCase{10, 170, 10, 170, SwipeMove::Right},
-                                           TieCase{170, 10, 170, 10, SwipeMove::Left},
-                                           TieCase{90, 90, 45, 45, SwipeMove::Up},
-                                           TieCase{90, 90, 45, 44, SwipeMove::Down},
-                                           TieCase{0, 0, 0, 0, SwipeMove::Left}));
+                         ::testing::Values(TieCase{10, 10, 80, 80, Direction::Left},
+                                           TieCase{10, 170, 10, 170, Direction::Right},
+                                           TieCase{170, 10, 170, 10, Direction::Left},
+                                           TieCase{90, 90, 45, 45, Direction::Up},
+                                           TieCase{90, 90, 45, 44, Direction::Down},
+                                           TieCase{0, 0, 0, 0, Direction::Left}));
 
 }  // namespace
 }  // namespace quorvale::test

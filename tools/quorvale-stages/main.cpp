@@ -1,4 +1,5 @@
 // quorvale-stages: checks, solves, generates and verifies the game's stage files.
+#include "core/Stage.h"
 #include "platform/log/Log.h"
 #include "stagemodel/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
@@ -25,7 +26,6 @@ using namespace quorvale::stages;
 
 namespace {
 
-constexpr int STAGE_COUNT = 82;
 // The portrait camera at orthographic size 8 shows 9 units across and 16 deep; one row is kept spare.
 constexpr int MAX_BOARD_WIDTH = 9;
 constexpr int MAX_BOARD_DEPTH = 15;

@@ -7,32 +7,26 @@
 
 namespace quorvale {
 
-const char* PlayReport::ResultName(MoveResult result) {
-    switch (result) {
-        case MoveResult::Slide: return "slide";
-        case MoveResult::Push: return "push";
-        case MoveResult::Blocked: return "blocked";
-        case MoveResult::None: return "none";
-        case MoveResult::Ignored: return "ignored";
-    }
-    return "ignored";
-}
-
 void PlayReport::EndFrame() {
     GameController* game = FindAnyObjectOfType<GameController>();
     Player* player = game ? game->GetPlayer() : nullptr;
     if (!player || player == _joined) return;
     _joined = player;
-    player->OnMoveHandled = [this](MoveResult result) { _moves.emplace_back(ResultName(result)); };
+    ++_attempts;
+    _moves = nlohmann::json::array();
+    player->OnMoveHandled = [this](Direction move, MoveResult result) {
+        _moves.push_back({{"move", std::string(1, DirectionLetter(move))}, {"result", MoveResultName(result)}});
+    };
 }
 
 nlohmann::json PlayReport::Summary() const {
     nlohmann::json report;
     const GameController* game = FindAnyObjectOfType<GameController>();
     const bool hasBoard = game && game->Data() != nullptr;
-    const bool decided = hasBoard && game->IsGameClear();
-    const bool cleared = decided && game->CurrentCoin() == game->TargetCoin();
-    report["outcome"] = !hasBoard ? "no-board" : cleared ? "cleared" : decided ? "lost" : "undecided";
+    const auto state = hasBoard ? game->State() : GameController::StageState::Preparing;
+    const bool cleared = state == GameController::StageState::Cleared;
+    const bool lost = state == GameController::StageState::Lost;
+    report["outcome"] = !hasBoard ? "no-board" : cleared ? "cleared" : lost ? "lost" : "undecided";
     report["coins"] = game ? game->CurrentCoin() : 0;
     report["target"] = game ? game->TargetCoin() : 0;
     report["time"] = game ? std::round(static_cast<double>(game->Timer()) * 1000.0) / 1000.0 : 0.0;
@@ -48,6 +42,7 @@ nlohmann::json PlayReport::Summary() const {
         for (const auto& [x, z] : game->WallsAdded()) walls.push_back({std::lround(x), std::lround(z)});
     report["walls_added"] = walls;
     report["rating"] = cleared ? nlohmann::json(UserData::Rating) : nlohmann::json(nullptr);
+    report["attempts"] = _attempts;
     report["moves"] = _moves;
     return report;
 }

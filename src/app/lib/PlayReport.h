@@ -1,6 +1,7 @@
 #pragma once
 // Follows the attempts played in a run: every move the piece handled and how the stage stood at
-// the end, as the JSON that replays and scripted runs print.
+// the end, as the JSON that replays and scripted runs print. A run that reloads the board (retry,
+// next stage) reports its last attempt whole, with the number of attempts.
 #include "platform/runtime/Engine.h"
 #include "puzzle/Player.h"
 
@@ -13,20 +14,20 @@ namespace quorvale {
 
 class PlayReport : public EngineSystem {
 public:
-    // Joins the piece of each newly loaded board, so its moves are heard.
+    // Joins the piece of each newly loaded board, so its moves are heard; a new board starts a new attempt.
     void EndFrame() override;
 
-    // The result names of the moves heard so far: slide, push, blocked, none, ignored.
-    const std::vector<std::string>& Moves() const { return _moves; }
+    // The moves of this attempt heard so far, each with its letter and result name (slide, push,
+    // blocked, none, ignored).
+    const nlohmann::json& Moves() const { return _moves; }
     // The board now: outcome (cleared, lost, undecided, no-board), coins, target, time, piece,
-    // walls_added, rating, and the moves.
+    // walls_added, rating, attempts, and the moves of the last attempt.
     nlohmann::json Summary() const;
-
-    static const char* ResultName(MoveResult result);
 
 private:
     Player* _joined = nullptr;
-    std::vector<std::string> _moves;
+    int _attempts = 0;
+    nlohmann::json _moves = nlohmann::json::array();
 };
 
 }  // namespace quorvale

@@ -51,13 +51,8 @@ private:
     std::filesystem::path _path;
 };
 
-glm::vec2 SwipeDirection(char move) {
-    switch (move) {
-        case 'R': return {1, 0};
-        case 'L': return {-1, 0};
-        case 'U': return {0, 1};
-        default: return {0, -1};
-    }
+glm::vec2 SwipeDirection(Direction move) {
+    return {static_cast<float>(StepX(move)), static_cast<float>(StepZ(move))};
 }
 
 InputEvent TouchEvent(TouchPhase phase, glm::vec2 at) {
@@ -73,7 +68,7 @@ InputEvent TouchEvent(TouchPhase phase, glm::vec2 at) {
 
 bool ValidateMoves(const std::string& moves, std::string& error) {
     for (char move : moves) {
-        if (move == 'R' || move == 'L' || move == 'U' || move == 'D') continue;
+        if (ParseDirection(move)) continue;
         error = std::string("unknown move '") + move + "' (moves are R, L, U and D)";
         return false;
     }
@@ -119,8 +114,10 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
         Player* player = game->GetPlayer();
         nlohmann::json moves = nlohmann::json::array();
 
-        auto settled = [&] {
-            if (!player || !game->IsPlaying() || game->IsGameClear() || player->IsMoving()) return false;
+        // Eager play sends a move the moment the piece would take it; settled play also waits for
+        // every pushed rock to fall.
+        auto ready = [&](Direction move) {
+            if (!player || !player->TakesMove(move)) return false;
             return options.eager || !player->IsMovingRock();
         };
         const glm::vec2 centre(static_cast<float>(Input::screenWidth()) / 2.0f,
@@ -131,16 +128,16 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
             if (game->IsGameClear()) {
                 if (decidedFor >= kAfterDecided) break;
                 decidedFor += runner.FrameTime();
-            } else if (next < options.moves.size() && player && settled()) {
-                const char move = options.moves[next++];
+            } else if (next < options.moves.size() && ready(*ParseDirection(options.moves[next]))) {
+                const char letter = options.moves[next++];
                 const std::size_t heard = journal.Moves().size();
                 input.Queue(TouchEvent(TouchPhase::Began, centre));
                 runner.Step();
-                input.Queue(TouchEvent(TouchPhase::Ended, centre + kSwipeLength * SwipeDirection(move)));
+                input.Queue(TouchEvent(TouchPhase::Ended, centre + kSwipeLength * SwipeDirection(*ParseDirection(letter))));
                 runner.Step();
                 const bool answered = journal.Moves().size() > heard;
-                moves.push_back({{"move", std::string(1, move)},
-                                 {"result", answered ? journal.Moves().back() : std::string("ignored")}});
+                moves.push_back({{"move", std::string(1, letter)},
+                                 {"result", answered ? journal.Moves().back()["result"] : nlohmann::json("ignored")}});
                 stillFor = 0.0f;
                 continue;
             } else if (next >= options.moves.size() || !player) {
