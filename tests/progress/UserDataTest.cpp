@@ -171,6 +171,13 @@ TEST_F(UserDataTest, StageOneIsCurrentOnlyUntilItsStatusIsStored) {
     EXPECT_EQ(UserData::GetStageStatus(3), 2);
 }
 
+TEST_F(UserDataTest, AStoredCurrentStageOutsideTheSetReadsAsTheNearestStage) {
+    for (const auto& [stored, read] : {std::pair{83, 82}, {5000, 82}, {0, 1}, {-7, 1}, {40, 40}}) {
+        store->SetInt("CURRENT_STAGE", stored);
+        EXPECT_EQ(UserData::GetCurrentStage(), read) << "stored " << stored;
+    }
+}
+
 struct RateCase {
     const char* name;
     std::vector<int> writes;

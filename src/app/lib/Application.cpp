@@ -3,6 +3,7 @@
 #include "app/lib/Paths.h"
 #include "app/lib/PlayReport.h"
 #include "app/lib/Replay.h"
+#include "core/Stage.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/mixer/MixerAudioBackend.h"
@@ -84,9 +85,12 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
                              ->type_name("N")
                              ->check(CLI::NonNegativeNumber);
     std::string stageFile;
-    auto* stageOption = app.add_option("--stage", options.stage, "Stage to replay (default 1)")
-                            ->type_name("N")
-                            ->check(CLI::PositiveNumber);
+    auto* stageOption =
+        app.add_option("--stage", options.stage,
+                       "Stage to play, 1 to " + std::to_string(STAGE_COUNT) +
+                           ": in the window or headless it becomes the current stage; with --moves, the stage "
+                           "replayed (default 1)")
+            ->type_name("N");
     auto* stageFileOption =
         app.add_option("--stage-file", stageFile, "Replay this stage file as stage N")->type_name("FILE");
     auto* movesOption =
@@ -119,6 +123,8 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
         err << "quorvale: " << why << "\nRun 'quorvale --help' for the options.\n";
         return 2;
     };
+    if (*stageOption && !IsStageNumber(options.stage))
+        return refuse("--stage: stage must be 1 to " + std::to_string(STAGE_COUNT));
     options.startStage = *stageOption && !options.replay;
     const bool replayOnly = *stageFileOption || *movesOption || *eagerOption || *jsonOption;
     if (replayOnly && !options.replay) return refuse("--stage-file and --eager go with --moves or --json");
