@@ -37,6 +37,8 @@ struct FastCase {
     std::function<void(GameHarness&)> check;
 };
 
+void PrintTo(const FastCase& c, std::ostream* os) { *os << c.name; }
+
 class FastPlay : public ::testing::TestWithParam<FastCase> {};
 
 TEST_P(FastPlay, EndsAsSlowPlayWould) {
