@@ -2,7 +2,7 @@
 // The game's sound effects and music, their two volumes, and the vibration request. One controller
 // lives from the first scene that holds it to the end of the run; a copy brought in by a reloaded
 // scene removes itself.
-#include "core/Singleton.h"
+#include "platform/runtime/Singleton.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/runtime/Handle.h"

@@ -10,9 +10,8 @@
 #include "puzzle/Player.h"
 #include "puzzle/Portal.h"
 #include "puzzle/Tile.h"
-#include "screens/TutorialController.h"
-#include "screens/UiController.h"
 #include "services/AdsController.h"
+#include "puzzle/Tags.h"
 
 #include <algorithm>
 #include <string>
@@ -84,7 +83,7 @@ void GameController::RiseIn(SceneObject& object, float restingHeight) {
     Transform* transform = &object.GetTransform();
     // A floor tile's collider keeps its top where it will rest while the block rises, so that a
     // piece crossing the cell early still touches it and leaves a wall behind.
-    BoxCollider* floor = object.tag == "TileFloor" ? object.GetComponent<BoxCollider>() : nullptr;
+    BoxCollider* floor = object.tag == Tags::TileFloor ? object.GetComponent<BoxCollider>() : nullptr;
     const glm::vec3 restingSize = floor ? floor->size : glm::vec3(0.0f);
     auto place = [transform, floor, restingSize, restingHeight](float y) {
         transform->localPosition.y = y;
@@ -105,7 +104,7 @@ void GameController::StartGame() {
     // Once per scene: a second call would raise a second set of portals and floor.
     if (_started) return;
     _started = true;
-    if (UiController* ui = UiController::Instance()) ui->ShowGameUI();
+    if (Screens) Screens->ShowGameUI();
     if (!_data) return;
 
     for (std::size_t i = 0; i < _data->PortalPosition.size(); ++i) {
@@ -128,8 +127,7 @@ void GameController::StartGame() {
     After(kPlayOpensAfter, [this] {
         // A stage decided before play opens (a coin on the start cell) stays decided.
         if (_isGameClear) return;
-        if (CurrentStage == 1)
-            if (UiController* ui = UiController::Instance()) ui->ShowTutorial();
+        if (CurrentStage == 1 && Screens) Screens->ShowTutorial();
         _isPlaying = true;
         _state = StageState::Playing;
     });
@@ -204,8 +202,7 @@ int GameController::RatingFor(int stage, float seconds) {
 void GameController::UpdateCoinLeft() {
     ++_currentCoin;
     if (_currentCoin != _targetCoin) return;
-    if (CurrentStage == 1)
-        if (TutorialController* tutorial = TutorialController::Instance()) tutorial->Hide();
+    if (CurrentStage == 1 && Screens) Screens->HideTutorial();
     _isGameClear = true;
     _state = StageState::Cleared;
     UserData::SetStageIsClear(CurrentStage);
@@ -230,8 +227,8 @@ void GameController::UpdateCoinLeft() {
     After(1.5f, [] {
         if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitial();
     });
-    After(1.0f, [] {
-        if (UiController* ui = UiController::Instance()) ui->ShowClearUI();
+    After(1.0f, [screens = Screens] {
+        if (screens) screens->ShowClearUI();
     });
 }
 
@@ -245,8 +242,8 @@ void GameController::GameOver() {
     Vibrate(200);
     if (SoundController* sound = SoundController::Instance()) sound->PlayLose();
 
-    After(1.0f, [] {
-        if (UiController* ui = UiController::Instance()) ui->ShowGameOverUI();
+    After(1.0f, [screens = Screens] {
+        if (screens) screens->ShowGameOverUI();
     });
     After(1.5f, [] {
         if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitial();

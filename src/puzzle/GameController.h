@@ -2,8 +2,9 @@
 // The board of one stage: builds it from the stage description, raises it into play, and keeps
 // the state of the attempt (coins, timer, whether it is playing or decided).
 #include "core/Position.h"
-#include "core/Singleton.h"
+#include "platform/runtime/Singleton.h"
 #include "platform/runtime/Template.h"
+#include "puzzle/PlayScreens.h"
 #include "puzzle/Rules.h"
 #include "puzzle/StageDataObject.h"
 
@@ -27,6 +28,9 @@ public:
     std::vector<Template> FloorPrefab;
     std::vector<Template> RockPrefab;
     int CurrentStage = 1;
+    // The panels and tutorial the board switches; the scene fills it in. Without it the board
+    // plays on with nothing shown.
+    std::shared_ptr<PlayScreens> Screens;
 
     // How the attempt stands; Cleared and Lost are final for the scene.
     enum class StageState { Preparing, Playing, Cleared, Lost };

@@ -9,7 +9,7 @@
 #include "puzzle/GameController.h"
 #include "puzzle/Portal.h"
 #include "puzzle/Tile.h"
-#include "screens/TutorialController.h"
+#include "puzzle/Tags.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -143,7 +143,7 @@ bool Player::CastAlong(Direction direction, RaycastHit& hit) const {
 }
 
 bool Player::IsRockUnderPush(const RaycastHit& hit) {
-    if (hit.tag != "Rock") return false;
+    if (hit.tag != Tags::Rock) return false;
     const Tile* rock = hit.GetComponent<Tile>();
     return rock && rock->IsPushed();
 }
@@ -159,13 +159,13 @@ MoveResult Player::Move(Direction direction) {
     const glm::vec3 axis = AxisOf(direction, *_transform);
     const float yaw = YawOf(direction);
     const glm::vec3 obstacle = _hit.object->GetTransform().localPosition;
-    glm::vec3 target = _hit.tag == "Portal" ? obstacle : obstacle - axis;
+    glm::vec3 target = _hit.tag == Tags::Portal ? obstacle : obstacle - axis;
     target.y = _transform->localPosition.y;
     _targetPosition = target;
     const float distance = glm::distance(_transform->localPosition, _targetPosition);
 
     bool pushed = false;
-    if (_hit.tag == "Rock") {
+    if (_hit.tag == Tags::Rock) {
         const float delay = Speed * distance;
         pushed = true;
         Sequence contact;
@@ -212,7 +212,8 @@ MoveResult Player::Move(Direction direction) {
 
 void Player::OnSlideComplete() {
     if (UserData::GetCurrentStage() == 1)
-        if (TutorialController* tutorial = TutorialController::Instance()) tutorial->Next();
+        if (const GameController* board = GameController::Instance(); board && board->Screens)
+            board->Screens->NextTutorialStep();
     const GameController* game = GameController::Instance();
     if (game && game->IsPlaying()) SetTrigger("Idle");
     CheckPortalCollision();
@@ -232,7 +233,7 @@ void Player::FixedUpdate() {
     RaycastHit below;
     if (!Physics::LineCast(p, p - _transform->Up(), below)) return;
     _hit = below;
-    if (below.tag != "TileFloor") return;
+    if (below.tag != Tags::TileFloor) return;
     if (Tile* tile = below.GetComponent<Tile>()) {
         _tile = tile;
         tile->SetVisited(true);
@@ -291,7 +292,7 @@ void Player::CheckGameOver() {
     for (const glm::vec3& side : sides) {
         RaycastHit hit;
         if (!Physics::LineCast(p, p + side, hit, Mask)) return;
-        if (hit.tag != "Wall") return;
+        if (hit.tag != Tags::Wall) return;
     }
     Sequence lose;
     lose.AppendInterval(Rules::LOSE_DELAY).AppendCallback([] {

@@ -10,6 +10,7 @@
 #include "puzzle/Constants.h"
 #include "puzzle/GameController.h"
 #include "puzzle/Rules.h"
+#include "puzzle/Tags.h"
 
 #include <glm/geometric.hpp>
 
@@ -29,7 +30,7 @@ void Tile::OnEnable() {
 }
 
 void Tile::OnContactEnd(const Contact& contact) {
-    if (!_visited || contact.otherTag != "Player" || _destroyed) return;
+    if (!_visited || contact.otherTag != Tags::Player || _destroyed) return;
     _destroyed = true;
     if (_collider) _collider->SetEnabled(false);
     const glm::vec3 cell = _transform->localPosition;

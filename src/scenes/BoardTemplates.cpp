@@ -14,6 +14,8 @@
 #include "puzzle/Player.h"
 #include "puzzle/Portal.h"
 #include "puzzle/Rock.h"
+#include "puzzle/Rules.h"
+#include "puzzle/Tags.h"
 #include "puzzle/Tile.h"
 #include "screens/PieceMotion.h"
 #include "screens/SelfDeactiveParticle.h"
@@ -68,7 +70,7 @@ ParticleSystem& AddEffect(SceneObject& object, float duration, const glm::vec4& 
 // A floor tile variant: the root is what the piece touches and probes, the first child the block that falls.
 Template FloorVariant(BlockType type, int variant) {
     return {"Floor" + std::to_string(variant), [type, variant](SceneObject& root) {
-                root.tag = "TileFloor";
+                root.tag = Tags::TileFloor;
                 root.layer = Layers::Floor;
                 AddBox(root, glm::vec3(1.0f));
                 root.AddComponent<Tile>().Type = type;
@@ -85,7 +87,7 @@ Template FloorVariant(BlockType type, int variant) {
 
 Template RockVariant(int variant) {
     return {"Rock" + std::to_string(variant), [variant](SceneObject& root) {
-                root.tag = "Rock";
+                root.tag = Tags::Rock;
                 root.layer = Layers::Rock;
                 AddBox(root, glm::vec3(1.0f));
                 auto& tile = root.AddComponent<Tile>();
@@ -112,10 +114,10 @@ Template RockVariant(int variant) {
 
 Template BoardTemplates::Piece() {
     return {"Player", [](SceneObject& root) {
-                root.tag = "Player";
+                root.tag = Tags::Player;
                 root.layer = Layers::Player;
                 // 0.8 wide and one unit tall, so that at rest it touches the tile beneath it.
-                AddBox(root, glm::vec3(0.8f, 1.0f, 0.8f));
+                AddBox(root, glm::vec3(Rules::PIECE_SIZE, 1.0f, Rules::PIECE_SIZE));
                 root.AddComponent<RigidBody>().isKinematic = true;
                 auto& player = root.AddComponent<Player>();
                 player.Mask = Layers::PlayerMask;
@@ -140,7 +142,7 @@ Template BoardTemplates::Piece() {
 
 Template BoardTemplates::Wall() {
     return {"Wall", [](SceneObject& root) {
-                root.tag = "Wall";
+                root.tag = Tags::Wall;
                 root.layer = Layers::Wall;
                 AddBox(root, glm::vec3(1.0f));
                 AddMesh(root, MeshKind::RoundedBox, {0.96f, 0.7f, 0.96f}, {0.42f, 0.48f, 0.6f, 1.0f},
@@ -152,7 +154,7 @@ Template BoardTemplates::Wall() {
 Template BoardTemplates::Coin() {
     return {"Coin", [](SceneObject& root) {
                 root.layer = Layers::Coin;
-                AddBox(root, glm::vec3(0.5f));
+                AddBox(root, glm::vec3(Rules::COIN_SIZE));
                 auto& coin = root.AddComponent<quorvale::Coin>();
                 coin.Model = &Child(root, "Model");
                 coin.Model->AddComponent<SimpleRotator>().speed = 120.0f;
@@ -173,7 +175,7 @@ Template BoardTemplates::Coin() {
 
 Template BoardTemplates::Portal() {
     return {"Portal", [](SceneObject& root) {
-                root.tag = "Portal";
+                root.tag = Tags::Portal;
                 root.layer = Layers::Portal;
                 // Narrower than a wall, so a wall on the same cell is met first; tall enough to meet
                 // the piece's casts at height 1 while it rises from two units below.
@@ -204,7 +206,7 @@ std::vector<Template> BoardTemplates::Rocks() { return {RockVariant(1), RockVari
 
 Template BoardTemplates::DestroyTrigger() {
     return {"DestroyTrigger", [](SceneObject& root) {
-                root.tag = "DestroyTrigger";
+                root.tag = Tags::DestroyTrigger;
                 root.layer = Layers::Trigger;
                 root.GetTransform().localPosition = {0.0f, -12.0f, 0.0f};
                 AddBox(root, glm::vec3(400.0f, 1.0f, 400.0f));

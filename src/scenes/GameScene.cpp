@@ -9,6 +9,7 @@
 #include "platform/render/Label.h"
 #include "platform/render/Panel.h"
 #include "scenes/BoardTemplates.h"
+#include "scenes/ScreensLink.h"
 #include "scenes/TitleScene.h"
 #include "screens/BoardFraming.h"
 #include "screens/CameraController.h"
@@ -81,6 +82,7 @@ void GameScene::Build(Scene&) {
     game.PortalPrefab = BoardTemplates::Portal();
     game.FloorPrefab = BoardTemplates::Floors();
     game.RockPrefab = BoardTemplates::Rocks();
+    game.Screens = std::make_shared<ScreensLink>();
 
     // The rig looks down at the middle of the board, tilted towards +z with no yaw, so screen
     // right is +x and screen up runs along +z; the tilt shows the sides of walls and blocks.

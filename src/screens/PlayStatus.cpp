@@ -4,7 +4,7 @@
 #include "platform/render/Label.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
-#include "scenes/GameScene.h"
+#include "screens/SceneNames.h"
 #include "screens/SceneNavigator.h"
 
 #include <fmt/format.h>
@@ -35,7 +35,7 @@ void PlayStatus::Update() {
     if (!game->IsGameClear()) return;
     if (enter) {
         // The next attempt: after a clear the current stage has already moved on.
-        if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(GameScene::Name);
+        if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
     } else if (Input::GetKeyDown(KeyCode::R)) {
         Retry();
     }
@@ -46,7 +46,7 @@ void PlayStatus::Retry() {
     // the current stage by one would then start the one before it).
     UserData::SetStageStatus(_stagePlayed, 2);
     UserData::SetCurrentStage(_stagePlayed);
-    if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(GameScene::Name);
+    if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
 }
 
 }  // namespace quorvale

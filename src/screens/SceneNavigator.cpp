@@ -2,6 +2,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/native/NativeServices.h"
+#include "screens/SceneNames.h"
 
 namespace quorvale {
 
@@ -12,11 +13,11 @@ void SceneNavigator::Awake() {
         engine.Destroy(Object());
         return;
     }
-    _currentScene = "Title";
+    _currentScene = SceneNames::Title;
 }
 
 void SceneNavigator::Update() {
-    if (!Input::GetKeyDown(KeyCode::Escape) || _currentScene != "Title") return;
+    if (!Input::GetKeyDown(KeyCode::Escape) || _currentScene != SceneNames::Title) return;
     Native::Services().ShowAlert("Exit", "Are you sure you want to exit ?", "Cancel", "Exit", "",
                                  [](int w) { ShowAlertAction(w); });
 }

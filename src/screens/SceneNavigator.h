@@ -1,7 +1,7 @@
 #pragma once
 // Switches scenes by name for the buttons, survives scene changes, and turns the back key into an
 // exit question while the title scene is current.
-#include "core/Singleton.h"
+#include "platform/runtime/Singleton.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The step-by-step hints of the first stage: one gesture hint and one text per step.
-#include "core/Singleton.h"
+#include "platform/runtime/Singleton.h"
 
 #include <vector>
 

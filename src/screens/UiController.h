@@ -1,7 +1,7 @@
 #pragma once
 // The panels of the game scene: title, stage selection and settings on one sliding strip, and the
 // in-play, clear, game-over and tutorial groups that are shown and hidden.
-#include "core/Singleton.h"
+#include "platform/runtime/Singleton.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The one way the game shows advertisements and logs analytics events. It enforces the
 // interstitial cooldown and the remove-ads flag. One facade lives from the first scene that holds
 // it to the end of the run; a copy brought in by a reloaded scene removes itself.
-#include "core/Singleton.h"
+#include "platform/runtime/Singleton.h"
 #include "platform/timing/Routine.h"
 #include "services/InterstitialAdsController.h"
 

@@ -1,4 +1,4 @@
-#include "core/Singleton.h"
+#include "platform/runtime/Singleton.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
 
