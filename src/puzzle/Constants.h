@@ -2,6 +2,7 @@
 // Game-wide numbers, fixed at compile time.
 #include "core/Stage.h"
 #include "platform/timing/Easing.h"
+#include "puzzle/Rules.h"
 
 namespace quorvale {
 
@@ -9,7 +10,7 @@ struct Constants {
     // The last stage.
     static constexpr int MAX_STAGE = STAGE_COUNT;
     // Seconds per unit of a pushed rock's slide, and the easing of that slide.
-    static constexpr float BOX_SLIDE_DURATION = 0.25f;
+    static constexpr float BOX_SLIDE_DURATION = static_cast<float>(Rules::ROCK_SECONDS_PER_UNIT);
     static constexpr Ease BOX_SLIDE_ANIMATION = Ease::InSine;
     // Seconds of play within which a clear earns three, two and one stars.
     static constexpr int STAR_3_THRESHOLD = 15;

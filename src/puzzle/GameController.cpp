@@ -49,7 +49,7 @@ void GameController::Start() {
     _data = StageDataObject::Load(StagePath(CurrentStage));
     if (!_data) return;
     _targetCoin = static_cast<int>(_data->Coin.size());
-    _castLength = std::max(Rules::CAST_LENGTH, 2.0f * BoardSpan(*_data) + 2.0f);
+    _castLength = std::max(static_cast<float>(Rules::CAST_LENGTH), 2.0f * BoardSpan(*_data) + 2.0f);
 
     _tempObj = &engine->Instantiate(PlayerPrefab, _data->StartPoint, glm::quat(1, 0, 0, 0), _transform);
     _player = _tempObj->GetComponent<Player>();

@@ -102,7 +102,7 @@ private:
     bool _started = false;
     std::vector<std::pair<float, float>> _wallsAdded;
     StageState _state = StageState::Preparing;
-    float _castLength = Rules::CAST_LENGTH;
+    float _castLength = static_cast<float>(Rules::CAST_LENGTH);
 };
 
 }  // namespace quorvale

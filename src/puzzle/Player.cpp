@@ -48,7 +48,7 @@ glm::vec3 AxisOf(Direction d, const Transform& t) {
 
 float CastLength() {
     const GameController* game = GameController::Instance();
-    return game ? game->CastLength() : Rules::CAST_LENGTH;
+    return game ? game->CastLength() : static_cast<float>(Rules::CAST_LENGTH);
 }
 
 }  // namespace

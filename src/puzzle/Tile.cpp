@@ -19,7 +19,7 @@ namespace quorvale {
 namespace {
 float CastLength() {
     const GameController* game = GameController::Instance();
-    return game ? game->CastLength() : Rules::CAST_LENGTH;
+    return game ? game->CastLength() : static_cast<float>(Rules::CAST_LENGTH);
 }
 }  // namespace
 

@@ -4,12 +4,10 @@
 #include "platform/assets/AssetLoader.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/native/NativeServices.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/render/Animator.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
-#include "scenes/BoardTemplates.h"
 #include "scenes/GameScene.h"
 #include "support/StageSketch.h"
 
@@ -18,18 +16,6 @@
 
 namespace quorvale::test {
 
-namespace {
-constexpr float kSwipeLength = 100.0f;
-
-glm::vec2 SwipeVector(char move) {
-    switch (move) {
-        case 'R': return {1, 0};
-        case 'L': return {-1, 0};
-        case 'U': return {0, 1};
-        default: return {0, -1};
-    }
-}
-}  // namespace
 
 InputEvent TouchAt(TouchPhase phase, glm::vec2 position, int finger) {
     InputEvent event;
@@ -52,8 +38,7 @@ GameHarness::GameHarness() {
 }
 
 GameHarness::~GameHarness() {
-    _runner.reset();
-    _engine.reset();
+    _driver.reset();
     SoundController::SetPlayObserver(nullptr);
     Native::SetServices(nullptr);
     UserData::SetStore(nullptr);
@@ -68,13 +53,8 @@ void GameHarness::LoadText(const std::string& json, int stage, bool start) {
     std::ofstream(_assets.Path() / "Data" / ("Stage_" + std::to_string(stage) + ".json")) << json;
     UserData::SetStageStatus(stage, 2);
     UserData::SetCurrentStage(stage);
-    _runner.reset();
-    _engine.reset();
-    _engine = std::make_unique<Engine>();
-    _input = &_engine->AddSystem<Input>();
-    BoardTemplates::ConfigureLayers(_engine->AddSystem<PhysicsWorld>());
-    RegisterScenes(*_engine);
-    _runner = std::make_unique<HeadlessRunner>(*_engine);
+    _driver.reset();
+    _driver = std::make_unique<GameDriver>();
     Reload();
     if (!start) return;
     Game().StartGame();
@@ -82,8 +62,7 @@ void GameHarness::LoadText(const std::string& json, int stage, bool start) {
 }
 
 void GameHarness::Reload() {
-    _engine->LoadScene(GameScene::Name);
-    Step();
+    _driver->Load(GameScene::Name);
     if (Player* piece = Game().GetPlayer())
         piece->OnMoveHandled = [this](Direction, MoveResult result) { _moves.push_back(result); };
 }
@@ -91,30 +70,16 @@ void GameHarness::Reload() {
 GameController& GameHarness::Game() const { return *GameController::Instance(); }
 Player& GameHarness::Piece() const { return *Game().GetPlayer(); }
 
-std::optional<MoveResult> GameHarness::Run(const std::vector<InputEvent>& first,
-                                           const std::vector<InputEvent>& second) {
+std::optional<MoveResult> GameHarness::Swipe(char direction) {
     const std::size_t before = _moves.size();
-    for (const auto& event : first) _input->Queue(event);
-    Step();
-    for (const auto& event : second) _input->Queue(event);
-    Step();
+    _driver->Swipe(*ParseDirection(direction));
     if (_moves.size() == before) return std::nullopt;
     return _moves.back();
 }
 
-std::optional<MoveResult> GameHarness::Swipe(char direction) {
-    const glm::vec2 centre(225.0f, 400.0f);
-    return Run({TouchAt(TouchPhase::Began, centre)},
-               {TouchAt(TouchPhase::Ended, centre + kSwipeLength * SwipeVector(direction))});
-}
-
 std::optional<MoveResult> GameHarness::Key(KeyCode key) {
-    InputEvent press;
-    press.kind = InputEvent::Kind::KeyDown;
-    press.key = key;
     const std::size_t before = _moves.size();
-    _input->Queue(press);
-    Step();
+    _driver->Key(key);
     if (_moves.size() == before) return std::nullopt;
     return _moves.back();
 }
@@ -128,24 +93,21 @@ std::optional<MoveResult> GameHarness::Key(char move) {
     }
 }
 
-void GameHarness::RunSeconds(float seconds) {
-    const int frames = static_cast<int>(std::lround(seconds / _runner->FrameTime()));
-    _runner->RunFrames(frames);
-}
+void GameHarness::RunSeconds(float seconds) { _driver->RunSeconds(seconds); }
 
 bool GameHarness::RunUntilSettled(float limit) {
-    return _runner->RunWhile(
+    return _driver->Runner().RunWhile(
         [this] {
             const Player& piece = Piece();
             return piece.IsMoving() || piece.IsMovingRock();
         },
-        static_cast<int>(limit / _runner->FrameTime()));
+        static_cast<int>(limit / _driver->Runner().FrameTime()));
 }
 
 glm::vec3 GameHarness::PiecePosition() const { return Piece().GetTransform().localPosition; }
 
 bool GameHarness::HasWallAt(int x, int z) const {
-    for (const auto& object : _engine->ActiveScene().Objects()) {
+    for (const auto& object : _driver->GetEngine().ActiveScene().Objects()) {
         if (object->IsDestroyed() || object->tag != "Wall") continue;
         const glm::vec3 at = object->GetTransform().localPosition;
         if (at.x == static_cast<float>(x) && at.z == static_cast<float>(z) && at.y == 1.0f) return true;

@@ -1,10 +1,10 @@
 #pragma once
 // Plays a sketched stage through the real "Game" scene: the engine with its input and physics,
 // an in-memory progress store, and the recording stand-ins for sound, vibration, ads and dialogs.
+#include "app/lib/GameDriver.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
-#include "platform/runtime/HeadlessRunner.h"
 #include "puzzle/Player.h"
 #include "support/TempDir.h"
 
@@ -34,9 +34,9 @@ public:
 
     GameController& Game() const;
     Player& Piece() const;
-    Engine& GetEngine() { return *_engine; }
+    Engine& GetEngine() { return _driver->GetEngine(); }
     HeadlessNativeServices& Native() { return *_native; }
-    Input& GetInput() { return *_input; }
+    Input& GetInput() { return _driver->GetInput(); }
     LogCapture& Log() { return _log; }
     const std::vector<std::string>& Sounds() const { return _sounds; }
     const std::vector<MoveResult>& Moves() const { return _moves; }
@@ -47,11 +47,11 @@ public:
     std::optional<MoveResult> Key(KeyCode key);
     // The arrow key of a move letter ('R', 'L', 'U' or 'D'), pressed for one frame.
     std::optional<MoveResult> Key(char move);
-    void Step() { _runner->Step(); }
+    void Step() { _driver->Step(); }
     void RunSeconds(float seconds);
     // Runs until the piece accepts a swipe again (at most `limit` seconds); false on timeout.
     bool RunUntilSettled(float limit = 10.0f);
-    float Now() const { return _engine->Time(); }
+    float Now() const { return _driver->Now(); }
 
     // Board position of the piece, and the cells of every wall now standing.
     glm::vec3 PiecePosition() const;
@@ -59,13 +59,10 @@ public:
     std::vector<std::string> Triggers() const;
 
 private:
-    std::optional<MoveResult> Run(const std::vector<InputEvent>& first, const std::vector<InputEvent>& second);
 
     TempDir _assets;
     LogCapture _log;
-    std::unique_ptr<Engine> _engine;
-    Input* _input = nullptr;
-    std::unique_ptr<HeadlessRunner> _runner;
+    std::unique_ptr<GameDriver> _driver;
     HeadlessNativeServices* _native = nullptr;
     std::vector<std::string> _sounds;
     std::vector<MoveResult> _moves;

@@ -37,7 +37,7 @@ class RuleTest : public testing::TestWithParam<RuleCase> {};
 TEST_P(RuleTest, PlaysAsTheGameRules) {
     const RuleCase& c = GetParam();
     const StageModel model = ModelOf(c.rows, c.edit);
-    const PlayResult play = Play(model, *ParseMoves(c.moves));
+    const PlayResult play = Play(model, *ParseDirections(c.moves));
     std::vector<std::string> results;
     for (const MoveOutcome& o : play.steps) results.emplace_back(MoveResultName(o.result));
     EXPECT_EQ(results, std::vector<std::string>(c.results.begin(), c.results.end()));
@@ -201,8 +201,8 @@ TEST(StageModelTest, RefusesWhatItCannotModel) {
 }
 
 TEST(StageModelTest, MovesTextRoundTripsAndRefusesOtherLetters) {
-    EXPECT_EQ(MovesText(*ParseMoves("RLUD")), "RLUD");
-    EXPECT_FALSE(ParseMoves("RX"));
+    EXPECT_EQ(DirectionsText(*ParseDirections("RLUD")), "RLUD");
+    EXPECT_FALSE(ParseDirections("RX"));
 }
 
 }  // namespace

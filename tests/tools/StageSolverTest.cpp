@@ -42,7 +42,7 @@ TEST_P(FixtureSolveTest, FindsTheKnownAnswer) {
     const SolveResult r = Solve(FixtureModel(k.fixture));
     ASSERT_EQ(r.solved, k.solved);
     if (!k.solved) return;
-    EXPECT_EQ(MovesText(r.shortest.moves), k.solution);
+    EXPECT_EQ(DirectionsText(r.shortest.moves), k.solution);
     EXPECT_EQ(r.solutions, 1);
     EXPECT_NEAR(r.fastest.seconds, k.seconds, 1e-9);
     EXPECT_NEAR(r.deadEndShare, k.deadEndShare, 1e-9);
@@ -66,7 +66,7 @@ TEST(StageSolverTest, CountsEveryShortestSolution) {
     ASSERT_TRUE(r.solved);
     EXPECT_EQ(r.moves, 3);
     EXPECT_EQ(r.solutions, 2);
-    EXPECT_EQ(MovesText(r.shortest.moves), "RUL");
+    EXPECT_EQ(DirectionsText(r.shortest.moves), "RUL");
 }
 
 TEST(StageSolverTest, CapsTheCountAndStopsAtTheStateLimit) {

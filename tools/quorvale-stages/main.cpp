@@ -78,10 +78,10 @@ void PrintSolve(const SolveResult& r) {
         fmt::print("no solution ({} states)\n", r.states);
         return;
     }
-    fmt::print("solution: {}\n", MovesText(r.shortest.moves));
+    fmt::print("solution: {}\n", DirectionsText(r.shortest.moves));
     fmt::print("moves: {}\n", r.moves);
     fmt::print("shortest solution time: {:.2f} s, ends at {}\n", r.shortest.seconds, CellText(r.shortest.finalCell));
-    fmt::print("fastest: {} ({} moves, {:.2f} s)\n", MovesText(r.fastest.moves), r.fastest.moves.size(),
+    fmt::print("fastest: {} ({} moves, {:.2f} s)\n", DirectionsText(r.fastest.moves), r.fastest.moves.size(),
                r.fastest.seconds);
     fmt::print("optimal time: {:.2f} s\n", r.fastest.seconds);
     fmt::print("distinct shortest solutions: {}{}\n", r.solutions, r.solutionsCapped ? "+" : "");
@@ -208,7 +208,7 @@ int RunGenerate(std::uint32_t seed, const GeneratorControls& c, const std::strin
         return 1;
     }
     fmt::print(stderr, "solution {} ({} moves, {:.2f} s fastest, difficulty {:.1f}) after {} attempts\n",
-               MovesText(stage->solve.shortest.moves), stage->solve.moves, stage->solve.fastest.seconds,
+               DirectionsText(stage->solve.shortest.moves), stage->solve.moves, stage->solve.fastest.seconds,
                stage->solve.difficulty, stage->attempts);
     return 0;
 }
@@ -339,7 +339,7 @@ int RunVerify(const VerifyOptions& o) {
             continue;
         }
         fmt::print("Stage_{}: checks, solved in {} moves ({}), optimal {:.2f} s\n", n, row.solve.moves,
-                   MovesText(row.solve.shortest.moves), row.solve.fastest.seconds);
+                   DirectionsText(row.solve.shortest.moves), row.solve.fastest.seconds);
         if (!o.replay) continue;
         ReplayRequest request;
         if (defaultAssets) {
@@ -352,7 +352,7 @@ int RunVerify(const VerifyOptions& o) {
         std::vector<std::vector<Move>> solutions{row.solve.shortest.moves};
         if (row.solve.fastest.moves != row.solve.shortest.moves) solutions.push_back(row.solve.fastest.moves);
         for (const auto& moves : solutions) {
-            request.moves = MovesText(moves);
+            request.moves = DirectionsText(moves);
             ok = ReplayAndCompare(name, *l.model, moves, o.game, request, {}) && ok;
         }
         if (!ok) ++failed;
@@ -395,7 +395,7 @@ int RunVerify(const VerifyOptions& o) {
             if (!WriteFile(file, stage->data.Encode())) continue;
             ReplayRequest request;
             request.stageFile = file;
-            request.moves = MovesText(moves);
+            request.moves = DirectionsText(moves);
             ReplayCheck check;
             check.compareTime = Play(*model, moves).outcome == Outcome::Cleared;
             if (ReplayAndCompare(file.string(), *model, moves, o.game, request, check)) {

@@ -70,10 +70,10 @@ public:
             const int pick = _rng.Pick(weights);
             if (pick < 0) break;
             const Option& o = options[static_cast<std::size_t>(pick)];
-            seconds += Timing::SLIDE_PER_CELL * o.cells +
-                       (o.stopper == Stopper::Portal || o.stopper == Stopper::NewPortal ? Timing::PORTAL_END
-                        : o.stopper == Stopper::Rock || o.stopper == Stopper::NewRock ? 2 * Timing::ROCK_PER_UNIT
-                                                                                        : Timing::MOVE_END);
+            seconds += Rules::SLIDE_SECONDS_PER_UNIT * o.cells +
+                       (o.stopper == Stopper::Portal || o.stopper == Stopper::NewPortal ? Rules::PORTAL_TRANSFER_TIME
+                        : o.stopper == Stopper::Rock || o.stopper == Stopper::NewRock ? 2 * Rules::ROCK_SECONDS_PER_UNIT
+                                                                                        : Rules::MOVE_END_DELAY);
             if (seconds > _c.maxSeconds * 0.9 && m + 1 >= _c.minMoves) {
                 if (m == 0) return false;
                 break;

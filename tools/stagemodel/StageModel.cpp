@@ -34,52 +34,6 @@ std::optional<int> Whole(float v) {
 
 }  // namespace
 
-char MoveLetter(Move move) {
-    switch (move) {
-        case Move::Right: return 'R';
-        case Move::Left: return 'L';
-        case Move::Up: return 'U';
-        case Move::Down: return 'D';
-    }
-    return '?';
-}
-
-std::optional<Move> ParseMove(char letter) {
-    switch (letter) {
-        case 'R': return Move::Right;
-        case 'L': return Move::Left;
-        case 'U': return Move::Up;
-        case 'D': return Move::Down;
-        default: return std::nullopt;
-    }
-}
-
-std::string MovesText(const std::vector<Move>& moves) {
-    std::string text;
-    for (Move m : moves) text += MoveLetter(m);
-    return text;
-}
-
-std::optional<std::vector<Move>> ParseMoves(std::string_view text) {
-    std::vector<Move> moves;
-    for (char c : text) {
-        const auto move = ParseMove(c);
-        if (!move) return std::nullopt;
-        moves.push_back(*move);
-    }
-    return moves;
-}
-
-std::string_view MoveResultName(MoveResult result) {
-    switch (result) {
-        case MoveResult::None: return "none";
-        case MoveResult::Blocked: return "blocked";
-        case MoveResult::Slide: return "slide";
-        case MoveResult::Push: return "push";
-    }
-    return "none";
-}
-
 std::string_view OutcomeName(Outcome outcome) {
     switch (outcome) {
         case Outcome::Playing: return "undecided";
@@ -285,7 +239,7 @@ MoveOutcome StageModel::Apply(const State& state, Move move) const {
     // The piece's cast: a wall is met before a rock or portal on its cell, a rock before a portal.
     enum class Hit { Nothing, Wall, Rock, Portal } hit = Hit::Nothing;
     int k = 1;
-    for (; k <= CAST_CELLS && Inside(px + k * step.dx, pz + k * step.dz); ++k) {
+    for (; Inside(px + k * step.dx, pz + k * step.dz); ++k) {
         const int c = at(k);
         if (IsWall(state, c)) {
             hit = Hit::Wall;
@@ -312,7 +266,7 @@ MoveOutcome StageModel::Apply(const State& state, Move move) const {
     for (int i = 1; i <= cells; ++i) {
         if (Collect(next, at(i))) {
             out.outcome = Outcome::Cleared;
-            out.seconds = Timing::SLIDE_PER_CELL * (i - Timing::COIN_CONTACT_DISTANCE);
+            out.seconds = Rules::SLIDE_SECONDS_PER_UNIT * (i - Rules::COIN_CONTACT_DISTANCE);
             out.finalCell = at(i);
             next.piece = static_cast<std::uint16_t>(at(cells));
             return out;
@@ -321,7 +275,7 @@ MoveOutcome StageModel::Apply(const State& state, Move move) const {
     const int target = at(cells);
     next.piece = static_cast<std::uint16_t>(target);
     out.finalCell = target;
-    const double slideTime = Timing::SLIDE_PER_CELL * cells;
+    const double slideTime = Rules::SLIDE_SECONDS_PER_UNIT * cells;
 
     if (hit == Hit::Rock) {
         // The rock slides to the first wall on its line, lands on that wall's cell and drops off.
@@ -329,7 +283,7 @@ MoveOutcome StageModel::Apply(const State& state, Move move) const {
         const int rx = rockCell % _width;
         const int rz = rockCell / _width;
         next.rocks &= ~(std::uint32_t{1} << _rock[static_cast<std::size_t>(rockCell)]);
-        for (int j = 1; j <= CAST_CELLS && Inside(rx + j * step.dx, rz + j * step.dz); ++j) {
+        for (int j = 1; Inside(rx + j * step.dx, rz + j * step.dz); ++j) {
             const int c = (rz + j * step.dz) * _width + (rx + j * step.dx);
             if (IsWall(next, c)) {
                 out.rockDistance = j;
@@ -343,7 +297,7 @@ MoveOutcome StageModel::Apply(const State& state, Move move) const {
             return out;
         }
         // The piece is released when the rock has gone; no dead-end test follows a push.
-        out.seconds = slideTime + Timing::ROCK_PER_UNIT * out.rockDistance;
+        out.seconds = slideTime + Rules::ROCK_SECONDS_PER_UNIT * out.rockDistance;
         return out;
     }
 
@@ -360,19 +314,19 @@ MoveOutcome StageModel::Apply(const State& state, Move move) const {
             }
             if (Collect(next, exit)) {
                 out.outcome = Outcome::Cleared;
-                out.seconds = slideTime + Timing::PORTAL_JUMP;
+                out.seconds = slideTime + Rules::PORTAL_SHRINK_TIME;
                 return out;
             }
-            out.seconds = slideTime + Timing::PORTAL_END;
+            out.seconds = slideTime + Rules::PORTAL_TRANSFER_TIME;
         } else {
-            out.seconds = slideTime + Timing::MOVE_END;
+            out.seconds = slideTime + Rules::MOVE_END_DELAY;
         }
     } else {
-        out.seconds = slideTime + Timing::MOVE_END;
+        out.seconds = slideTime + Rules::MOVE_END_DELAY;
     }
     if (BoxedIn(next, next.piece)) {
         out.outcome = Outcome::Lost;
-        out.seconds += Timing::LOSE_DELAY;
+        out.seconds += Rules::LOSE_DELAY;
     }
     return out;
 }

@@ -2,6 +2,8 @@
 // A pure rule model of one stage: the board's fixed layout built once from a description, and
 // small value states that moves turn into new states. The solver, the generator and the rule
 // tests run on it; a replay through the game checks that the two agree.
+#include "core/Direction.h"
+#include "puzzle/Rules.h"
 #include "puzzle/StageDataObject.h"
 
 #include <array>
@@ -13,33 +15,9 @@
 
 namespace quorvale::stages {
 
-// The four moves, in the order the solver tries them.
-enum class Move : std::uint8_t { Right, Left, Up, Down };
+// The four moves are the game's own; the solver tries them in this order.
+using Move = Direction;
 inline constexpr std::array<Move, 4> ALL_MOVES{Move::Right, Move::Left, Move::Up, Move::Down};
-
-char MoveLetter(Move move);
-std::optional<Move> ParseMove(char letter);
-// "RRUL" for a list of moves; and back, nothing when a letter is not one of R, L, U, D.
-std::string MovesText(const std::vector<Move>& moves);
-std::optional<std::vector<Move>> ParseMoves(std::string_view text);
-
-// Timing of play as the game's timer counts it, in seconds.
-struct Timing {
-    // A slide, per cell (linear).
-    static constexpr double SLIDE_PER_CELL = 0.2;
-    // From the end of a slide on an ordinary cell to the next swipe being accepted.
-    static constexpr double MOVE_END = 0.1;
-    // From the arrival on a portal: the piece appears on the exit cell, then the move ends.
-    static constexpr double PORTAL_JUMP = 0.1;
-    static constexpr double PORTAL_END = 0.35;
-    // A pushed rock, per unit of distance.
-    static constexpr double ROCK_PER_UNIT = 0.25;
-    // From the end of a move that boxes the piece in to the stage being lost.
-    static constexpr double LOSE_DELAY = 0.5;
-    // Distance between the piece's centre and a coin's cell centre at which they first touch: half
-    // the piece's 0.8 body plus half the coin's 0.5 collider.
-    static constexpr double COIN_CONTACT_DISTANCE = 0.65;
-};
 
 // A cell of the board by whole-number x and z.
 struct Cell {
@@ -48,9 +26,6 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// What the game reports for a move: nothing met, an adjacent wall, a slide, an adjacent rock pushed.
-enum class MoveResult : std::uint8_t { None, Blocked, Slide, Push };
-std::string_view MoveResultName(MoveResult result);
 
 enum class Outcome : std::uint8_t {
     Playing,
@@ -103,8 +78,6 @@ public:
     static constexpr int MAX_FLOOR = 256;
     static constexpr int MAX_COINS = 64;
     static constexpr int MAX_ROCKS = 32;
-    // The length of the game's line casts, in cells.
-    static constexpr int CAST_CELLS = 100;
 
     static std::optional<StageModel> Build(const StageDataObject& data, std::string& error);
 

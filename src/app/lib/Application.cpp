@@ -1,5 +1,6 @@
 #include "app/lib/Application.h"
 
+#include "app/lib/GameDriver.h"
 #include "app/lib/Paths.h"
 #include "app/lib/PlayReport.h"
 #include "app/lib/Replay.h"
@@ -11,7 +12,6 @@
 #include "platform/log/Log.h"
 #include "platform/native/DesktopNativeServices.h"
 #include "platform/native/NativeServices.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/SdlPngEncoder.h"
 #include "platform/runtime/Engine.h"
@@ -21,7 +21,6 @@
 #include "platform/window/InputScript.h"
 #include "platform/window/Window.h"
 #include "progress/UserData.h"
-#include "scenes/BoardTemplates.h"
 #include "scenes/GameScene.h"
 #include "scenes/TitleScene.h"
 #include "services/Ultility.h"
@@ -142,17 +141,6 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
 
 namespace {
 
-// The engine of a game run, with or without a window: input, physics with the board's layers,
-// the scenes, starting on the game scene.
-void SetUpEngine(Engine& engine) {
-    engine.AddSystem<Input>();
-    BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
-}
-
-void StartGame(Engine& engine) {
-    RegisterScenes(engine);
-    engine.LoadScene(TitleScene::Name);
-}
 
 // Opens the saved state in the data folder; false (with a line on err) when there is none.
 bool OpenSavedState(const AppOptions& options, std::ostream& err) {
@@ -173,10 +161,9 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
 }
 
 int RunHeadless(const AppOptions& options) {
-    Engine engine;
-    SetUpEngine(engine);
-    StartGame(engine);
-    HeadlessRunner runner(engine);
+    GameDriver driver;
+    driver.GetEngine().LoadScene(TitleScene::Name);
+    HeadlessRunner& runner = driver.Runner();
     if (options.frames) {
         runner.RunFrames(*options.frames);
     } else {
@@ -193,7 +180,7 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     // Before the engine, so the sound device outlives every source that plays on it.
     const DesktopAudioInstallation audio;
     Engine engine;
-    SetUpEngine(engine);
+    SetUpGameEngine(engine);
     Input& input = *engine.GetSystem<Input>();
     auto& renderer = engine.AddSystem<GlRenderer>();
     std::string error;
@@ -208,7 +195,7 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     // The dialog takes its clicks and keys before the game sees them.
     runner.SetInputFilter([&dialog](const InputEvent& event) { return dialog.Take(event); });
     const DesktopServicesInstallation services(dialog, runner);
-    StartGame(engine);
+    engine.LoadScene(TitleScene::Name);
     runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
     if (script) runner.SetScript(std::move(*script));
     if (options.frames) runner.SetFrameLimit(*options.frames);

@@ -1,18 +1,15 @@
 #include "app/lib/Replay.h"
 
+#include "app/lib/GameDriver.h"
 #include "app/lib/PlayReport.h"
 #include "audio/SoundController.h"
 #include "core/Random.h"
 #include "platform/assets/AssetLoader.h"
-#include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
-#include "scenes/BoardTemplates.h"
 #include "scenes/GameScene.h"
 #include "services/AdsController.h"
 
@@ -26,7 +23,6 @@ namespace quorvale {
 
 namespace {
 
-constexpr float kSwipeLength = 100.0f;
 constexpr float kAfterDecided = 3.0f;
 constexpr float kStillFor = 1.0f;
 // A replay that neither decides nor settles within this much virtual time is cut off.
@@ -50,19 +46,6 @@ public:
 private:
     std::filesystem::path _path;
 };
-
-glm::vec2 SwipeDirection(Direction move) {
-    return {static_cast<float>(StepX(move)), static_cast<float>(StepZ(move))};
-}
-
-InputEvent TouchEvent(TouchPhase phase, glm::vec2 at) {
-    InputEvent event;
-    event.kind = InputEvent::Kind::Touch;
-    event.touch.fingerId = 0;
-    event.touch.phase = phase;
-    event.touch.position = at;
-    return event;
-}
 
 }  // namespace
 
@@ -98,16 +81,13 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
     nlohmann::json report;
     std::vector<std::string> sounds;
     {
-        Engine engine;
-        auto& input = engine.AddSystem<Input>();
+        GameDriver driver;
+        Engine& engine = driver.GetEngine();
+        HeadlessRunner& runner = driver.Runner();
         auto& journal = engine.AddSystem<PlayReport>();
-        BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
-        RegisterScenes(engine);
-        HeadlessRunner runner(engine);
         SoundController::SetPlayObserver([&sounds](std::string_view name) { sounds.emplace_back(name); });
 
-        engine.LoadScene(GameScene::Name);
-        runner.Step();
+        driver.Load(GameScene::Name);
         GameController* game = GameController::Instance();
         game->StartGame();
 
@@ -120,8 +100,6 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
             if (!player || !player->TakesMove(move)) return false;
             return options.eager || !player->IsMovingRock();
         };
-        const glm::vec2 centre(static_cast<float>(Input::screenWidth()) / 2.0f,
-                               static_cast<float>(Input::screenHeight()) / 2.0f);
         std::size_t next = 0;
         float decidedFor = 0.0f, stillFor = 0.0f;
         while (engine.Time() < kGiveUpAfter) {
@@ -131,10 +109,7 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
             } else if (next < options.moves.size() && ready(*ParseDirection(options.moves[next]))) {
                 const char letter = options.moves[next++];
                 const std::size_t heard = journal.Moves().size();
-                input.Queue(TouchEvent(TouchPhase::Began, centre));
-                runner.Step();
-                input.Queue(TouchEvent(TouchPhase::Ended, centre + kSwipeLength * SwipeDirection(*ParseDirection(letter))));
-                runner.Step();
+                driver.Swipe(*ParseDirection(letter));
                 const bool answered = journal.Moves().size() > heard;
                 moves.push_back({{"move", std::string(1, letter)},
                                  {"result", answered ? journal.Moves().back()["result"] : nlohmann::json("ignored")}});
