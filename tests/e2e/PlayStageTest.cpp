@@ -127,6 +127,19 @@ TEST(EndToEnd, StageOnePlaysThroughToAClear) {
     EXPECT_EQ(store->GetInt("STAGE_CLEAR_1", 0), 1);
 }
 
+TEST(EndToEnd, ARetriedStageReportsItsLastAttemptWhole) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    TempDir dir;
+    // Stage 1 cleared, then R plays it again: the report speaks of the new board and its one move.
+    const GameRun run = Play(dir, "1.0 key Return\n3.0 swipe R\n4.3 swipe U\n5.6 swipe L\n8.0 key R\n"
+                                  "10.0 swipe R\n11.5 quit\n");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_TRUE(run.report.is_object()) << run.process.out;
+    EXPECT_EQ(run.report["attempts"], 2);
+    EXPECT_EQ(run.report["outcome"], "undecided");
+    EXPECT_EQ(run.report["moves"], nlohmann::json::parse(R"([{"move":"R","result":"slide"}])"));
+}
+
 TEST(EndToEnd, ATouchAlsoReportedAsAMousePressMovesOnce) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
@@ -135,7 +148,7 @@ TEST(EndToEnd, ATouchAlsoReportedAsAMousePressMovesOnce) {
     const GameRun run = Play(dir, "1.0 key Return\n3.0 touch-and-mouse swipe D\n3.5 quit\n");
     ASSERT_EQ(run.process.status, 0) << run.process.err;
     ASSERT_TRUE(run.report.is_object()) << run.process.out;
-    EXPECT_EQ(run.report["moves"], nlohmann::json({"blocked"}));
+    EXPECT_EQ(run.report["moves"], nlohmann::json::parse(R"([{"move":"D","result":"blocked"}])"));
 }
 
 TEST(EndToEnd, F12SavesAScreenshotInTheDataFolder) {
