@@ -1,6 +1,7 @@
 #include "app/lib/GameDriver.h"
 
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/UiSystem.h"
 #include "scenes/BoardTemplates.h"
 #include "scenes/GameScene.h"
 
@@ -10,6 +11,7 @@ namespace quorvale {
 
 void SetUpGameEngine(Engine& engine) {
     engine.AddSystem<Input>();
+    engine.AddSystem<UiSystem>();
     BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
     RegisterScenes(engine);
 }

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef QUORVALE_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,18 @@ namespace {
 constexpr int kBufferFrames = 1024;
 
 bool s_open = false;
+
+#ifdef QUORVALE_HAVE_ALSA
+// ALSA writes each step of a failed device search to stderr itself (eight lines on a machine with
+// no sound card); the failure reaches us as SDL's error instead, and the caller logs it once.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void QuietenDeviceSearch() {
+#ifdef QUORVALE_HAVE_ALSA
+    snd_lib_error_set_handler(IgnoreAlsaError);
+#endif
+}
 
 int ToMixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * static_cast<float>(MIX_MAX_VOLUME)));
@@ -57,6 +72,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
         error = "the sound device is already open";
         return nullptr;
     }
+    QuietenDeviceSearch();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
