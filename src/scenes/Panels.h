@@ -1,0 +1,14 @@
+#pragma once
+// The panel groups of the game scene, each filled by its own builder: the title and settings on
+// the strip, the stage selection with its loading panel, and the panels of play (in-play line,
+// clear, game over, tutorial).
+namespace quorvale {
+
+class SceneObject;
+class UiController;
+
+void BuildTitlePanels(UiController& ui, SceneObject& canvas);
+void BuildLevelPanel(UiController& ui, SceneObject& canvas);
+void BuildPlayPanels(UiController& ui, SceneObject& canvas);
+
+}  // namespace quorvale
