@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -197,7 +198,14 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     const DesktopServicesInstallation services(dialog, runner);
     engine.LoadScene(TitleScene::Name);
     runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
-    if (script) runner.SetScript(std::move(*script));
+    if (script) {
+        runner.SetScript(std::move(*script));
+        runner.SetStateWriter([](const std::filesystem::path& file) {
+            std::ofstream stateFile(file);
+            stateFile << PlayReport::State().dump() << "\n";
+            if (!stateFile) Log::Error("State {}: cannot be written", file.string());
+        });
+    }
     if (options.frames) runner.SetFrameLimit(*options.frames);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);

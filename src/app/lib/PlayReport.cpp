@@ -2,6 +2,7 @@
 
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
+#include "services/AdsController.h"
 
 #include <cmath>
 
@@ -17,6 +18,31 @@ void PlayReport::EndFrame() {
     player->OnMoveHandled = [this](Direction move, MoveResult result) {
         _moves.push_back({{"move", std::string(1, DirectionLetter(move))}, {"result", MoveResultName(result)}});
     };
+}
+
+nlohmann::json PlayReport::State() {
+    nlohmann::json state;
+    Engine* engine = Engine::Current();
+    state["scene"] = engine ? engine->ActiveScene().Name() : "";
+    nlohmann::json panels = nlohmann::json::array();
+    if (engine) {
+        for (const auto& object : engine->ActiveScene().Objects()) {
+            if (object->IsDestroyed() || object->name != "Canvas") continue;
+            for (Transform* child : object->GetTransform().Children()) {
+                const SceneObject& panel = child->Object();
+                const float x = child->localPosition.x;
+                if (panel.ActiveInHierarchy() && x > -375.0f && x < 375.0f) panels.push_back(panel.name);
+            }
+        }
+    }
+    state["panels"] = panels;
+    state["current_stage"] = UserData::GetCurrentStage();
+    state["switches"] = {{"sound", UserData::GetSound()}, {"music", UserData::GetMusic()}, {"vibrate", UserData::GetVibrate()}};
+    nlohmann::json events = nlohmann::json::array();
+    if (AdsController* ads = AdsController::Instance())
+        for (const auto& event : ads->LoggedEvents()) events.push_back(event);
+    state["events"] = events;
+    return state;
 }
 
 nlohmann::json PlayReport::Summary() const {

@@ -23,6 +23,10 @@ public:
     // The board now: outcome (cleared, lost, undecided, no-board), coins, target, time, piece,
     // walls_added, rating, attempts, and the moves of the last attempt.
     nlohmann::json Summary() const;
+    // How the game stands now, for scripted runs to check: the active scene, the panels on screen
+    // (active children of the canvas whose centre is within the canvas), the current stage, the
+    // stored switches and the analytics events logged so far.
+    static nlohmann::json State();
 
 private:
     Player* _joined = nullptr;

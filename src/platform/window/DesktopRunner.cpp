@@ -181,6 +181,7 @@ void DesktopRunner::PlayScript(double seconds) {
                 Dispatch(out);
                 break;
             case ScriptEvent::Kind::Screenshot: _screenshots.push_back(event.file); break;
+            case ScriptEvent::Kind::State: _states.push_back(event.file); break;
             case ScriptEvent::Kind::Quit: _quit = true; break;
             case ScriptEvent::Kind::Click:
             case ScriptEvent::Kind::Hover: SendPointer(event); break;
@@ -225,6 +226,9 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         _renderer.Present();
         for (const auto& file : _screenshots) SaveScreenshot(file);
         _screenshots.clear();
+        for (const auto& file : _states)
+            if (_stateWriter) _stateWriter(file);
+        _states.clear();
         const auto beforeSwap = Clock::now();
         _window.Swap();
         const auto swapped = Clock::now();

@@ -32,6 +32,8 @@ public:
     // Runs `action` after the key reached the game's input, whether pressed or scripted.
     // F11 toggles fullscreen unless replaced here.
     void OnKey(KeyCode key, std::function<void()> action) { _keyActions[key] = std::move(action); }
+    // What a script's "state FILE" writes, after the frame it is due in.
+    void SetStateWriter(std::function<void(const std::filesystem::path&)> writer) { _stateWriter = std::move(writer); }
     // Offers every event, pressed or scripted, to `filter` before the game's input; an event it
     // returns true for is kept from the game (a modal dialog's clicks and keys). Key actions still run.
     void SetInputFilter(std::function<bool(const InputEvent&)> filter) { _inputFilter = std::move(filter); }
@@ -71,6 +73,8 @@ private:
     // Window events to send at the next scripted step (a click's release).
     std::vector<SDL_Event> _nextWindowEvents;
     std::vector<std::filesystem::path> _screenshots;
+    std::vector<std::filesystem::path> _states;
+    std::function<void(const std::filesystem::path&)> _stateWriter;
     std::optional<int> _frameLimit;
     bool _quit = false;
     std::optional<double> _firstFrame;

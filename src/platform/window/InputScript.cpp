@@ -112,12 +112,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             event.direction = direction[0];
         } else if (verb == "doubletap") {
             event.kind = ScriptEvent::Kind::DoubleTap;
-        } else if (verb == "screenshot") {
-            event.kind = ScriptEvent::Kind::Screenshot;
+        } else if (verb == "screenshot" || verb == "state") {
+            event.kind = verb == "screenshot" ? ScriptEvent::Kind::Screenshot : ScriptEvent::Kind::State;
             // The file is the rest of the line, so names may hold spaces.
-            const std::size_t verbAt = line.find("screenshot");
-            const std::string_view file = Trim(line.substr(verbAt + std::string_view("screenshot").size()));
-            if (file.empty()) return fail("screenshot needs a file name");
+            const std::size_t verbAt = line.find(verb, words[0].size());
+            const std::string_view file = Trim(line.substr(verbAt + verb.size()));
+            if (file.empty()) return fail(std::string(verb) + " needs a file name");
             event.file = std::filesystem::path(std::string(file));
             expected = words.size();
         } else if (verb == "click" || verb == "hover") {

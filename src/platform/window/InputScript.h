@@ -17,6 +17,8 @@
 //     2.3  hover 375 520               the pointer moves to a canvas point without pressing
 //     2.5  screenshot shot.png         writes that frame, once drawn, as PNG (relative to the
 //                                      working folder)
+//     2.6  state now.json              writes how the game stands after that frame as JSON (what the
+//                                      run's state writer reports: scene, panels, stage, switches…)
 //     3.0  quit                        ends the run after that frame
 // Times never go back: each line's time is at least the one before it.
 #include "platform/input/Input.h"
@@ -31,7 +33,7 @@
 namespace quorvale {
 
 struct ScriptEvent {
-    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover };
+    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover, State };
     enum class Device { Touch, TouchAndMouse, Mouse };
 
     double time = 0.0;
@@ -39,7 +41,7 @@ struct ScriptEvent {
     KeyCode key = KeyCode::None;
     char direction = 'R';  // R, L, U or D for a swipe
     Device device = Device::Touch;
-    std::filesystem::path file;  // a screenshot's file
+    std::filesystem::path file;  // a screenshot's or state's file
     float x = 0.0f, y = 0.0f;    // a click's or hover's canvas point
     int line = 0;
 };
