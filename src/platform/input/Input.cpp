@@ -21,6 +21,7 @@ void Input::BeginFrame() {
     for (Touch& touch : _touches) touch.phase = TouchPhase::Stationary;
     _keysDown.clear();
     _taps.clear();
+    _text.clear();
     _buttonDown = _buttonUp = false;
 
     std::vector<int> changedFingers;
@@ -78,6 +79,9 @@ bool Input::Apply(const InputEvent& event) {
         case InputEvent::Kind::Tap:
             _taps.push_back(event.tapCount);
             return true;
+        case InputEvent::Kind::Text:
+            _text += event.text;
+            return true;
     }
     return false;
 }
@@ -127,6 +131,12 @@ const std::vector<int>& Input::taps() {
     static const std::vector<int> none;
     Input* input = Current();
     return input ? input->_taps : none;
+}
+
+const std::string& Input::textInput() {
+    static const std::string none;
+    Input* input = Current();
+    return input ? input->_text : none;
 }
 
 int Input::screenWidth() {

@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,17 +22,18 @@ struct Touch {
     int tapCount = 1;
 };
 
-enum class KeyCode { None, Right, Left, Up, Down, W, A, S, D, Escape, Return, R, F11, F12 };
+enum class KeyCode { None, Right, Left, Up, Down, W, A, S, D, Escape, Return, R, F11, F12, Tab, Space, Backspace };
 
 // One input event as a backend reports it.
 struct InputEvent {
-    enum class Kind { Touch, PointerDown, PointerUp, PointerMove, KeyDown, Tap } kind = Kind::Touch;
+    enum class Kind { Touch, PointerDown, PointerUp, PointerMove, KeyDown, Tap, Text } kind = Kind::Touch;
     Touch touch;               // Touch: the finger's new phase and position
     glm::vec2 position{0.0f};  // pointer events
     // A pointer event the platform made up from a touch; dropped so one gesture is one move.
     bool fromTouch = false;
     KeyCode key = KeyCode::None;
     int tapCount = 0;  // Tap: taps in a row (2 for a double tap)
+    std::string text;  // Text: characters typed, UTF-8
 };
 
 class Input : public EngineSystem {
@@ -54,6 +56,8 @@ public:
     static bool GetKeyDown(KeyCode key);
     // Taps completed this frame, with their tap counts.
     static const std::vector<int>& taps();
+    // Characters typed this frame (UTF-8), for text fields.
+    static const std::string& textInput();
     static int screenWidth();
     static int screenHeight();
 
@@ -65,6 +69,7 @@ private:
     std::vector<Touch> _touches;
     std::vector<KeyCode> _keysDown;
     std::vector<int> _taps;
+    std::string _text;
     glm::vec2 _pointer{0.0f};
     bool _buttonHeld = false;
     bool _buttonDown = false;

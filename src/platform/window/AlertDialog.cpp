@@ -141,7 +141,8 @@ bool AlertDialog::Take(const InputEvent& event) {
         case InputEvent::Kind::KeyDown:
             if (showing) _taken.push_back(event);
             return showing;
-        case InputEvent::Kind::Tap: return showing;
+        case InputEvent::Kind::Tap:
+        case InputEvent::Kind::Text: return showing;
     }
     return false;
 }

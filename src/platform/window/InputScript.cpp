@@ -47,7 +47,8 @@ KeyCode InputScript::KeyNamed(std::string_view name) {
                                       {"Down", KeyCode::Down},   {"W", KeyCode::W},         {"A", KeyCode::A},
                                       {"S", KeyCode::S},         {"D", KeyCode::D},         {"Escape", KeyCode::Escape},
                                       {"Return", KeyCode::Return}, {"R", KeyCode::R},       {"F11", KeyCode::F11},
-                                      {"F12", KeyCode::F12}};
+                                      {"F12", KeyCode::F12},
+                                      {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace}};
     for (const Named& named : kKeys)
         if (named.name == name) return named.key;
     return KeyCode::None;

@@ -36,6 +36,9 @@ KeyCode SdlInputBackend::KeyFor(SDL_Keycode key) {
         case SDLK_r: return KeyCode::R;
         case SDLK_F11: return KeyCode::F11;
         case SDLK_F12: return KeyCode::F12;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
         default: return KeyCode::None;
     }
 }
@@ -52,6 +55,11 @@ bool SdlInputBackend::Handle(const SDL_Event& event) {
             _sink(out);
             return true;
         }
+        case SDL_TEXTINPUT:
+            out.kind = InputEvent::Kind::Text;
+            out.text = event.text.text;
+            _sink(out);
+            return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (event.button.button != SDL_BUTTON_LEFT) return false;

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, InputScriptErrors,
     ::testing::Values(BadLine{"soon key Up", "not a time"}, BadLine{"-1 key Up", "not a time"},
                       BadLine{"1.2.3 quit", "not a time"}, BadLine{"1", "no event"}, BadLine{"1 jump", "unknown event"},
-                      BadLine{"1 key", "needs a key"}, BadLine{"1 key Space", "unknown key 'Space'"},
+                      BadLine{"1 key", "needs a key"}, BadLine{"1 key Spacebar", "unknown key 'Spacebar'"},
                       BadLine{"1 swipe", "needs a direction"}, BadLine{"1 swipe X", "unknown swipe direction"},
                       BadLine{"1 swipe RL", "unknown swipe direction"},
                       BadLine{"1 touch-and-mouse L", "followed by swipe"}, BadLine{"1 screenshot", "needs a file"},

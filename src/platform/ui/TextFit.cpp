@@ -1,0 +1,85 @@
+#include "platform/ui/TextFit.h"
+
+#include <algorithm>
+
+namespace quorvale {
+
+namespace {
+
+constexpr float kShrinkStep = 0.92f;
+
+float Widest(const std::vector<std::string>& lines, float size, bool bold, const TextMeasure& measure) {
+    float widest = 0.0f;
+    for (const std::string& line : lines) widest = std::max(widest, measure.Width(line, size, bold));
+    return widest;
+}
+
+bool Fits(const std::vector<std::string>& lines, const glm::vec2& box, float size, bool bold,
+          const TextMeasure& measure) {
+    const float height = static_cast<float>(lines.size()) * size * TextFit::kLineSpacing;
+    return Widest(lines, size, bold, measure) <= box.x && height <= box.y;
+}
+
+}  // namespace
+
+float FittedText::Height() const { return static_cast<float>(lines.size()) * size * TextFit::kLineSpacing; }
+
+std::vector<std::string> TextFit::Wrap(const std::string& text, float width, float size, bool bold,
+                                       const TextMeasure& measure) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line;
+        std::size_t word = start;
+        while (word < end) {
+            std::size_t space = std::min(text.find(' ', word), end);
+            const std::string piece = text.substr(word, space - word);
+            word = space + 1;
+            if (piece.empty()) continue;
+            const std::string joined = line.empty() ? piece : line + " " + piece;
+            if (!line.empty() && measure.Width(joined, size, bold) > width) {
+                lines.push_back(line);
+                line = piece;
+            } else {
+                line = joined;
+            }
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+FittedText TextFit::Fit(const std::string& text, const glm::vec2& box, float size, bool bold,
+                        const TextMeasure& measure) {
+    FittedText fitted;
+    fitted.size = size;
+    if (text.empty() || box.x <= 0.0f || box.y <= 0.0f || size <= 0.0f) {
+        fitted.lines = {text};
+        return fitted;
+    }
+    const float smallest = size * kSmallestShare;
+    for (float at = size; at >= smallest; at *= kShrinkStep) {
+        // One line if it fits (explicit breaks kept), else wrapped.
+        std::vector<std::string> lines = Wrap(text, box.x, at, bold, measure);
+        if (Fits(lines, box, at, bold, measure)) {
+            fitted.size = at;
+            fitted.lines = std::move(lines);
+            return fitted;
+        }
+    }
+    // Still too big at the smallest size: keep the wrapping the box's width allows and scale the
+    // whole text down until both the widest line and the lines' height fit.
+    std::vector<std::string> lines = Wrap(text, box.x, smallest, bold, measure);
+    const float widest = Widest(lines, smallest, bold, measure);
+    const float height = static_cast<float>(lines.size()) * smallest * kLineSpacing;
+    float scale = 1.0f;
+    if (widest > box.x) scale = std::min(scale, box.x / widest);
+    if (height > box.y) scale = std::min(scale, box.y / height);
+    fitted.size = smallest * scale;
+    fitted.lines = std::move(lines);
+    return fitted;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,44 @@
+#include "platform/ui/TextFit.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvale {
+namespace {
+
+// Every character half the font size wide.
+struct FixedMeasure : TextMeasure {
+    float Width(std::string_view text, float size, bool) const override {
+        return static_cast<float>(text.size()) * size * 0.5f;
+    }
+};
+
+TEST(TextFitTest, FitsByKeepingWrappingOrShrinking) {
+    const FixedMeasure measure;
+    struct Case {
+        const char* text;
+        glm::vec2 box;
+        float size;
+        std::vector<std::string> lines;
+        float expectedSize;  // 0: smaller than asked, checked to fit
+    };
+    const Case cases[] = {
+        {"Rate", {200, 60}, 40, {"Rate"}, 40},                             // fits as it is
+        {"No Thanks !", {140, 100}, 40, {"No", "Thanks !"}, 0},            // too wide: wraps, then shrinks
+        {"No Thanks !", {200, 100}, 40, {"No Thanks", "!"}, 40},           // two lines fit the box
+        {"No Thanks !", {190, 50}, 40, {"No Thanks !"}, 0},                // one line only: shrinks
+        {"Unbreakableword", {100, 50}, 40, {"Unbreakableword"}, 0},        // hard fit of a long word
+        {"one\ntwo", {400, 200}, 40, {"one", "two"}, 40},                  // explicit breaks stay
+    };
+    for (const Case& c : cases) {
+        const FittedText fitted = TextFit::Fit(c.text, c.box, c.size, true, measure);
+        EXPECT_EQ(fitted.lines, c.lines) << c.text;
+        if (c.expectedSize > 0.0f) EXPECT_FLOAT_EQ(fitted.size, c.expectedSize) << c.text;
+        else EXPECT_LT(fitted.size, c.size) << c.text;
+        for (const std::string& line : fitted.lines)
+            EXPECT_LE(measure.Width(line, fitted.size, true), c.box.x + 1e-3f) << c.text << ": " << line;
+        EXPECT_LE(fitted.Height(), c.box.y + 1e-3f) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace quorvale
