@@ -15,6 +15,7 @@
 #include "platform/render/gl/SdlPngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/window/AlertDialog.h"
 #include "platform/window/DesktopRunner.h"
 #include "platform/window/InputScript.h"
@@ -140,6 +141,7 @@ namespace {
 // the scenes, starting on the game scene.
 void SetUpEngine(Engine& engine) {
     engine.AddSystem<Input>();
+    engine.AddSystem<UiSystem>();
     BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
 }
 

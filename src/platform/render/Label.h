@@ -25,6 +25,9 @@ public:
     bool bold = true;
     // Wraps words onto new lines past this width in canvas units; 0 breaks only at '\n'.
     float wrapWidth = 0.0f;
+    // When set, the text is fitted into a box of this size around the anchor: wrapped at spaces,
+    // and shrunk when wrapping is not enough (see TextFit).
+    glm::vec2 box{0.0f};
     // Canvas layer, as a Panel's: a higher layer draws over the lower ones.
     int layer = 0;
 

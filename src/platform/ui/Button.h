@@ -54,6 +54,7 @@ public:
     void UseOneSprite(const std::string& name);
     // A sprite whose name follows the button's state.
     void SetTarget(Sprite& sprite);
+    bool HasTarget() const { return _target && !_targetLife.expired(); }
     // Writes the state's name to the target sprite, if there is one alive.
     void ApplySprite();
 

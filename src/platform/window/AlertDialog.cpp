@@ -3,6 +3,8 @@
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Label.h"
 #include "platform/render/Panel.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
 
 #include <glm/common.hpp>
 
@@ -28,18 +30,13 @@ constexpr float kButtonTextSize = 34.0f;
 constexpr glm::vec2 kDimSize{CanvasLayout::kWidth * 8.0f, CanvasLayout::kHeight * 4.0f};
 
 constexpr glm::vec4 kDim{0.09f, 0.11f, 0.17f, 0.55f};
-constexpr glm::vec4 kShadow{0.02f, 0.03f, 0.08f, 0.22f};
-constexpr glm::vec4 kCard{0.985f, 0.975f, 0.955f, 1.0f};
 constexpr glm::vec4 kTitleColour{0.17f, 0.21f, 0.32f, 1.0f};
 constexpr glm::vec4 kMessageColour{0.36f, 0.40f, 0.49f, 1.0f};
-constexpr glm::vec4 kPrimary{0.35f, 0.55f, 0.86f, 1.0f};
-constexpr glm::vec4 kPrimaryHover{0.42f, 0.62f, 0.92f, 1.0f};
-constexpr glm::vec4 kPrimaryPressed{0.28f, 0.46f, 0.75f, 1.0f};
 constexpr glm::vec4 kPrimaryText{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 kSecondary{0.89f, 0.91f, 0.95f, 1.0f};
-constexpr glm::vec4 kSecondaryHover{0.84f, 0.87f, 0.93f, 1.0f};
-constexpr glm::vec4 kSecondaryPressed{0.78f, 0.81f, 0.89f, 1.0f};
 constexpr glm::vec4 kSecondaryText{0.24f, 0.29f, 0.41f, 1.0f};
+const ButtonSprites kPrimarySprites{"button_normal", "button_pressed", "button_hover", "button_disabled"};
+const ButtonSprites kSecondarySprites{"button_light_normal", "button_light_pressed", "button_light_hover",
+                                      "button_light_disabled"};
 
 // The lines the message wraps to, estimated from an average glyph width, so the card fits it.
 int EstimatedLines(std::string_view text) {
@@ -107,8 +104,8 @@ bool AlertDialog::Take(const InputEvent& event) {
     const bool showing = IsShowing();
     switch (event.kind) {
         case InputEvent::Kind::PointerMove:
-            // The game keeps following the pointer; the dialog only shades the button under it.
-            if (!event.fromTouch) _pointer = event.position;
+            // The game keeps following the pointer; the dialog shows hover under it.
+            if (showing && !event.fromTouch) _taken.push_back(event);
             return false;
         case InputEvent::Kind::PointerDown:
         case InputEvent::Kind::PointerUp: {
@@ -147,66 +144,65 @@ bool AlertDialog::Take(const InputEvent& event) {
     return false;
 }
 
+glm::vec2 AlertDialog::ToCanvas(const glm::vec2& screen) const {
+    const CanvasLayout layout(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
+    return layout.ToCanvas(screen);
+}
+
 void AlertDialog::BeginFrame() {
     std::vector<InputEvent> events;
     events.swap(_taken);
+    _router.SetWidgets(_buttons);
     // Whatever follows an answer in the same frame was aimed at the dialog that closed.
-    bool answered = false;
-    auto release = [&](const glm::vec2& at) {
-        const int pressed = _press->button;
-        _press.reset();
-        if (pressed >= 0 && pressed == ButtonAt(at)) {
-            Answer(_buttons[static_cast<std::size_t>(pressed)].code);
-            answered = true;
-        }
-    };
+    _closed = false;
     for (const InputEvent& event : events) {
-        if (answered || !IsShowing()) break;
+        if (_closed || !IsShowing()) break;
         switch (event.kind) {
+            case InputEvent::Kind::PointerMove: _router.PointerMove(ToCanvas(event.position)); break;
             case InputEvent::Kind::PointerDown:
-                _pointer = event.position;
                 // One press at a time: a finger already on the dialog keeps it.
-                if (!_press) _press = Press{std::nullopt, ButtonAt(event.position)};
+                if (!_finger) _router.PointerDown(ToCanvas(event.position));
                 break;
             case InputEvent::Kind::PointerUp:
-                _pointer = event.position;
-                if (_press && !_press->finger) release(event.position);
+                if (!_finger) _router.PointerUp(ToCanvas(event.position));
                 break;
             case InputEvent::Kind::Touch: {
                 const Touch& touch = event.touch;
-                if (touch.phase == TouchPhase::Began && !_press) {
-                    _press = Press{touch.fingerId, ButtonAt(touch.position)};
-                } else if (_press && _press->finger == touch.fingerId) {
-                    if (touch.phase == TouchPhase::Ended) release(touch.position);
-                    if (touch.phase == TouchPhase::Canceled) _press.reset();
+                if (touch.phase == TouchPhase::Began && !_finger) {
+                    _finger = touch.fingerId;
+                    _router.PointerDown(ToCanvas(touch.position), true);
+                } else if (_finger && *_finger == touch.fingerId) {
+                    if (touch.phase == TouchPhase::Ended) {
+                        _finger.reset();
+                        _router.PointerUp(ToCanvas(touch.position), true);
+                    } else if (touch.phase == TouchPhase::Canceled) {
+                        _finger.reset();
+                        _router.PointerCancel();
+                    }
                 }
                 break;
             }
-            case InputEvent::Kind::KeyDown: {
-                const AlertRequest& alert = _alerts.front();
-                if (event.key == KeyCode::Return && !alert.positive.empty()) {
-                    Answer(AlertButton::Positive);
-                    answered = true;
-                } else if (event.key == KeyCode::Escape) {
-                    Answer(alert.negative.empty() ? AlertButton::Neutral : AlertButton::Negative);
-                    answered = true;
+            case InputEvent::Kind::KeyDown:
+                if (event.key == KeyCode::Escape) {
+                    Close(std::nullopt);
+                } else if (!_router.Key(event.key) && event.key == KeyCode::Return && !_alerts.front().positive.empty()) {
+                    Close(AlertButton::Positive);
                 }
                 break;
-            }
             default: break;
         }
     }
-    Shade();
 }
 
 void AlertDialog::OnObjectDestroyed(SceneObject& object) {
     if (&object == _root) {
         _root = nullptr;
         _buttons.clear();
+        _router.SetWidgets({});
         return;
     }
-    for (Button& button : _buttons)
-        if (button.panel && &button.panel->Object() == &object) button.panel = nullptr;
+    for (auto it = _buttons.begin(); it != _buttons.end();)
+        it = &(*it)->Object() == &object ? _buttons.erase(it) : it + 1;
 }
 
 void AlertDialog::Build() {
@@ -225,9 +221,12 @@ void AlertDialog::Build() {
     const float top = centre.y + cardHeight * 0.5f;
 
     AddPanel(_engine.CreateObject("Alert Dim", parent), centre, kDimSize, 0.0f, kDim);
-    AddPanel(_engine.CreateObject("Alert Shadow", parent), centre + glm::vec2(0.0f, -10.0f),
-             glm::vec2(kCardWidth + 14.0f, cardHeight + 14.0f), 44.0f, kShadow);
-    AddPanel(_engine.CreateObject("Alert Card", parent), centre, glm::vec2(kCardWidth, cardHeight), 36.0f, kCard);
+    // The card's picture has its shadow inside its box: a little larger than the card it frames.
+    auto& card = _engine.CreateObject("Alert Card", parent).AddComponent<Sprite>();
+    card.spriteName = "panel";
+    card.position = centre + glm::vec2(0.0f, -6.0f);
+    card.size = glm::vec2(kCardWidth + 24.0f, cardHeight + 30.0f);
+    card.layer = kLayer;
 
     float y = top - 44.0f;
     if (titleHeight > 0.0f) {
@@ -239,6 +238,7 @@ void AlertDialog::Build() {
         Label& message = AddLabel(_engine.CreateObject("Alert Message", parent), alert.message,
                                   {centre.x, y - messageHeight * 0.5f}, kMessageSize, false, kMessageColour);
         message.wrapWidth = kInnerWidth;
+        message.box = {kInnerWidth, messageHeight + kMessageLineHeight * 0.5f};
         y -= messageHeight;
     }
 
@@ -255,51 +255,38 @@ void AlertDialog::Build() {
     for (const auto& [code, text] : captions) {
         if (text->empty()) continue;
         const bool primary = code == AlertButton::Positive;
-        SceneObject& object = _engine.CreateObject("Alert Button", parent);
-        Panel& panel = AddPanel(object, {x, buttonY}, {width, kButtonHeight}, 28.0f, primary ? kPrimary : kSecondary);
-        AddLabel(object, *text, {x, buttonY}, kButtonTextSize, true, primary ? kPrimaryText : kSecondaryText);
-        _buttons.push_back({code, {x, buttonY}, {width, kButtonHeight}, primary, &panel});
+        auto& button = _engine.CreateObject("Alert Button", parent).AddComponent<Button>();
+        button.position = {x, buttonY};
+        button.size = {width, kButtonHeight};
+        button.layer = kLayer;
+        button.sprites = primary ? kPrimarySprites : kSecondarySprites;
+        button.text = *text;
+        button.textSize = kButtonTextSize;
+        button.textColor = primary ? kPrimaryText : kSecondaryText;
+        button.OnClick([this, answer = code] {
+            if (!_closed) Close(answer);
+        });
+        _buttons.push_back(&button);
         x += width + kButtonGap;
     }
-    Shade();
+    _router.SetWidgets(_buttons);
 }
 
-void AlertDialog::Answer(AlertButton code) {
+void AlertDialog::Close(std::optional<AlertButton> code) {
     std::function<void(int)> handler = std::move(_alerts.front().onAnswer);
     _alerts.pop_front();
-    _press.reset();
+    _closed = true;
+    _finger.reset();
     _buttons.clear();
+    _router.SetWidgets({});
     if (_root) {
         SceneObject& root = *_root;
         _root = nullptr;
         _engine.Destroy(root);
     }
-    if (handler) _engine.MainThread().Post([handler = std::move(handler), code] { handler(static_cast<int>(code)); });
+    if (handler && code)
+        _engine.MainThread().Post([handler = std::move(handler), answer = *code] { handler(static_cast<int>(answer)); });
     if (!_alerts.empty()) Build();
-}
-
-int AlertDialog::ButtonAt(const glm::vec2& screen) const {
-    const CanvasLayout layout(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
-    const glm::vec2 at = layout.ToCanvas(screen);
-    for (std::size_t i = 0; i < _buttons.size(); ++i) {
-        const glm::vec2 offset = glm::abs(at - _buttons[i].centre);
-        if (offset.x <= _buttons[i].size.x * 0.5f && offset.y <= _buttons[i].size.y * 0.5f) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-void AlertDialog::Shade() {
-    const int hovered = ButtonAt(_pointer);
-    for (std::size_t i = 0; i < _buttons.size(); ++i) {
-        Button& button = _buttons[i];
-        if (!button.panel) continue;
-        const bool over = hovered == static_cast<int>(i);
-        const bool pressed = over && _press && !_press->finger && _press->button == static_cast<int>(i);
-        if (button.primary)
-            button.panel->color = pressed ? kPrimaryPressed : over ? kPrimaryHover : kPrimary;
-        else
-            button.panel->color = pressed ? kSecondaryPressed : over ? kSecondaryHover : kSecondary;
-    }
 }
 
 }  // namespace quorvale

@@ -3,14 +3,20 @@
 // wrapped message and one button per caption (positive, negative, neutral, left to right), on
 // objects of the persistent scene so a scene load leaves it up. Alerts queue and show one at a time.
 //
+// The card and its buttons are toolkit widgets: buttons show hover, press and keyboard focus, and
+// captions too long for their button wrap or shrink to fit it.
+//
 // While a dialog is up it takes the player's input before the game does: the window's run offers
 // every event to Take first, and what it takes never reaches Input, so a click or key meant for the
 // dialog is not also a move or a back press. A button is clicked by pressing and releasing on it
-// (pointer or finger); Return picks the positive button, Escape the negative one, or dismisses as
-// neutral when there is none. The answer goes to the alert's handler through the main-thread queue.
+// (pointer or finger); Tab and the arrow keys move the focus among the buttons, Return or Space
+// picks the focused one, and Return with no focus picks the positive button. Escape dismisses the
+// dialog: it closes and nothing is answered, so the back key can never choose an action. An answer
+// goes to the alert's handler through the main-thread queue.
 #include "platform/input/Input.h"
 #include "platform/native/AlertPresenter.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/UiRouter.h"
 
 #include <glm/vec2.hpp>
 
@@ -20,7 +26,7 @@
 
 namespace quorvale {
 
-class Panel;
+class Button;
 
 class AlertDialog : public AlertPresenter, public EngineSystem {
 public:
@@ -41,37 +47,28 @@ public:
     void BeginFrame() override;
     void OnObjectDestroyed(SceneObject& object) override;
 
-private:
-    struct Button {
-        AlertButton code;
-        glm::vec2 centre;
-        glm::vec2 size;
-        bool primary;
-        Panel* panel;
-    };
-    // A press held on the dialog: the pointer (finger nullopt) or one finger.
-    struct Press {
-        std::optional<int> finger;
-        int button;  // index into _buttons, or -1 off the buttons
-    };
+    // The dialog's buttons, left to right (for tests and scripted clicks).
+    const std::vector<Button*>& Buttons() const { return _buttons; }
 
+private:
     void Build();
-    void Answer(AlertButton code);
-    // The button under a screen point, or -1.
-    int ButtonAt(const glm::vec2& screen) const;
-    void Shade();
+    // Closes the dialog on screen; with a code, its handler then receives it.
+    void Close(std::optional<AlertButton> code);
+    glm::vec2 ToCanvas(const glm::vec2& screen) const;
 
     Engine& _engine;
     std::deque<AlertRequest> _alerts;
     std::vector<InputEvent> _taken;
     SceneObject* _root = nullptr;
-    std::vector<Button> _buttons;
-    std::optional<Press> _press;
+    std::vector<Button*> _buttons;
+    UiRouter _router;
+    // The finger that holds a press on the dialog, if a finger does.
+    std::optional<int> _finger;
+    bool _closed = false;
     // Whether the pointer button went down on the dialog, so its release is the dialog's too.
     bool _ownsPointer = false;
     // Fingers that went down on the dialog.
     std::vector<int> _fingers;
-    glm::vec2 _pointer{-1.0f};
 };
 
 }  // namespace quorvale

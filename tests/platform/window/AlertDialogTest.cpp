@@ -5,6 +5,7 @@
 #include "platform/render/Label.h"
 #include "platform/render/Panel.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -61,20 +62,32 @@ struct AlertDialogTest : ::testing::Test {
         }
         return found;
     }
+    // The live buttons of the persistent scene, in scene order.
+    std::vector<const Button*> Buttons() {
+        std::vector<const Button*> found;
+        for (const auto& object : engine.PersistentScene().Objects()) {
+            if (object->IsDestroyed()) continue;
+            for (const Button* button : object->GetComponents<Button>()) found.push_back(button);
+        }
+        return found;
+    }
+    // The title and message, then the buttons' captions.
     std::vector<std::string> Texts() {
         std::vector<std::string> texts;
         for (const Label* label : Labels()) texts.push_back(label->text);
+        for (const Button* button : Buttons()) texts.push_back(button->text);
         return texts;
     }
-    // Where on the screen the button (a panel with its caption) is.
-    glm::vec2 ButtonOnScreen(const std::string& caption) {
-        for (const Label* label : Labels()) {
-            const Panel* panel = label->Object().GetComponent<Panel>();
-            if (label->text != caption || !panel) continue;
-            return CanvasLayout(450.0f, 800.0f).ToScreen(panel->CanvasCentre());
-        }
+    const Button* ButtonNamed(const std::string& caption) {
+        for (const Button* button : Buttons())
+            if (button->text == caption) return button;
         ADD_FAILURE() << "no button " << caption;
-        return glm::vec2(-1.0f);
+        return nullptr;
+    }
+    // Where on the screen the button is.
+    glm::vec2 ButtonOnScreen(const std::string& caption) {
+        const Button* button = ButtonNamed(caption);
+        return button ? CanvasLayout(450.0f, 800.0f).ToScreen(button->CanvasCentre()) : glm::vec2(-1.0f);
     }
 
     Engine engine;
@@ -102,44 +115,66 @@ TEST_F(AlertDialogTest, ShowsTitleMessageAndOneButtonPerCaptionLeftToRight) {
         for (std::size_t i = 1; i < c.buttons.size(); ++i)
             EXPECT_LT(ButtonOnScreen(c.buttons[i - 1]).x, ButtonOnScreen(c.buttons[i]).x);
         for (const Label* label : Labels()) EXPECT_EQ(label->layer, AlertDialog::kLayer) << label->text;
+        for (const Button* button : Buttons()) EXPECT_EQ(button->layer, AlertDialog::kLayer) << button->text;
         EXPECT_GT(Labels()[1]->wrapWidth, 0.0f) << "the message wraps";
 
         Key(KeyCode::Escape);
         Frame();
         engine.Frame(0.0f);  // destroyed objects go at the end of a frame
-        EXPECT_TRUE(Texts().empty()) << "the dialog closes when answered";
+        EXPECT_TRUE(Texts().empty()) << "the dialog closes when dismissed";
     }
 }
 
-TEST_F(AlertDialogTest, KeysAnswerWithTheButtonCodes) {
+TEST_F(AlertDialogTest, KeysAnswerWithTheButtonCodesAndEscapeDismissesWithoutAnAnswer) {
     struct Case {
         const char* name;
         std::string positive, negative, neutral;
-        KeyCode key;
-        std::optional<int> code;
+        std::vector<KeyCode> keys;
+        std::optional<int> code;  // nothing: no answer
+        bool closes;
     };
     const Case cases[] = {
-        {"return", "Yes", "No", "Later", KeyCode::Return, -1},
-        {"escape", "Yes", "No", "Later", KeyCode::Escape, -2},
-        {"escape without negative", "Yes", "", "Later", KeyCode::Escape, -3},
-        {"return without positive", "", "No", "", KeyCode::Return, std::nullopt},
-        {"other keys", "Yes", "No", "", KeyCode::Right, std::nullopt},
+        {"return", "Yes", "No", "Later", {KeyCode::Return}, -1, true},
+        {"escape", "Yes", "No", "Later", {KeyCode::Escape}, std::nullopt, true},
+        {"escape in the exit question", "Cancel", "Exit", "", {KeyCode::Escape}, std::nullopt, true},
+        {"escape without negative", "Yes", "", "Later", {KeyCode::Escape}, std::nullopt, true},
+        {"return without positive", "", "No", "", {KeyCode::Return}, std::nullopt, false},
+        {"tab to the second, return", "Yes", "No", "Later", {KeyCode::Tab, KeyCode::Tab, KeyCode::Return}, -2, true},
+        {"right arrow to the first, again to the second, space", "Cancel", "Exit", "", {KeyCode::Right, KeyCode::Right, KeyCode::Space}, -2, true},
+        {"tab around to the first, space", "Cancel", "Exit", "", {KeyCode::Tab, KeyCode::Tab, KeyCode::Tab, KeyCode::Space}, -1, true},
+        {"tab only moves the focus", "Yes", "No", "", {KeyCode::Tab}, std::nullopt, false},
     };
     for (const Case& c : cases) {
         answers.clear();
         Show(c.name, c.positive, c.negative, c.neutral);
-        Key(c.key);
         Frame();
-        if (c.code) {
+        for (const KeyCode key : c.keys) Key(key);
+        Frame();
+        Frame();  // the answer runs on the queue
+        if (c.code)
             EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{c.name, *c.code}})) << c.name;
-            EXPECT_FALSE(dialog.IsShowing()) << c.name;
-        } else {
+        else
             EXPECT_TRUE(answers.empty()) << c.name;
-            EXPECT_TRUE(dialog.IsShowing()) << c.name;
+        EXPECT_EQ(dialog.IsShowing(), !c.closes) << c.name;
+        if (dialog.IsShowing()) {
             Key(KeyCode::Escape);
             Frame();
         }
     }
+}
+
+TEST_F(AlertDialogTest, FocusAndHoverShowOnTheButtons) {
+    Show("Exit", "Cancel", "Exit", "");
+    Frame();
+    Key(KeyCode::Tab);
+    Frame();
+    EXPECT_TRUE(ButtonNamed("Cancel")->IsFocused());
+    EXPECT_FALSE(ButtonNamed("Exit")->IsFocused());
+    Pointer(InputEvent::Kind::PointerMove, ButtonOnScreen("Exit"));
+    Frame();
+    EXPECT_TRUE(ButtonNamed("Exit")->IsHovered());
+    EXPECT_EQ(ButtonNamed("Exit")->CurrentSpriteName(), "button_light_hover");
+    EXPECT_EQ(ButtonNamed("Cancel")->CurrentSpriteName(), "button_normal");
 }
 
 TEST_F(AlertDialogTest, AClickIsAPressAndReleaseOnTheSameButton) {
@@ -206,7 +241,7 @@ TEST_F(AlertDialogTest, QueuedAlertsShowOneAtATimeAndOneAnswerPerFrame) {
 
     Key(KeyCode::Escape);
     Frame();
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"First", -1}, {"Second", -2}}));
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"First", -1}})) << "dismissed: no answer";
     EXPECT_FALSE(dialog.IsShowing());
 }
 
@@ -217,7 +252,7 @@ TEST_F(AlertDialogTest, TheAnswerRunsOnTheMainThreadDuringAFrameAfterTheDialogCl
                         answeredOn = std::this_thread::get_id();
                         showingWhenAnswered = dialog.IsShowing();
                     }});
-    Key(KeyCode::Escape);
+    Key(KeyCode::Return);
     EXPECT_EQ(answeredOn, std::thread::id()) << "nothing runs before the frame";
     Frame();
     EXPECT_EQ(answeredOn, std::this_thread::get_id());
@@ -247,7 +282,7 @@ TEST_F(AlertDialogTest, TheGameDoesNotSeeTheDialogsInput) {
     Key(KeyCode::Escape);
     Frame();
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape)) << "with no dialog up the game has its input back";
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"Exit", -2}}));
+    EXPECT_TRUE(answers.empty()) << "the dialog was dismissed";
 }
 
 TEST_F(AlertDialogTest, StaysUpThroughASceneLoad) {

@@ -3,7 +3,10 @@
 #include "platform/input/Camera.h"
 #include "platform/log/Log.h"
 #include "platform/render/CanvasLayout.h"
+#include "platform/assets/AssetLoader.h"
 #include "platform/render/Label.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/WidgetList.h"
 
 #include <SDL.h>
 #include <glm/geometric.hpp>
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quorvale {
 
@@ -230,6 +234,10 @@ bool GlRenderer::Initialise(std::string& error) {
 
     std::string textError;
     _textReady = _text.Open(_options.fontFamily, textError);
+    std::string widgetError;
+    const auto sprites = _options.spriteFolder.empty() ? AssetLoader::Root() / "ui" : _options.spriteFolder;
+    _widgetsReady = _widgets.Initialise(sprites, widgetError);
+    if (!_widgetsReady) Log::Error("UI widgets will not be drawn: {}", widgetError);
     if (!_textReady) Log::Error("Labels will not be drawn: {}", textError);
     if (glGetError() != GL_NO_ERROR) {
         error = "the GL context refused the renderer's resources";
@@ -413,7 +421,13 @@ void GlRenderer::DrawSprites(const glm::mat4& viewProjection, const glm::vec3& c
 }
 
 void GlRenderer::DrawCanvas() {
-    if (_list.panels.empty() && _list.labels.empty()) return;
+    _shownWidgets.clear();
+    if (Engine* engine = Engine::Current(); engine && _widgetsReady) {
+        WidgetList widgets;
+        widgets.Collect(*engine);
+        _shownWidgets = std::move(widgets.shown);
+    }
+    if (_list.panels.empty() && _list.labels.empty() && _shownWidgets.empty()) return;
     const CanvasLayout layout(static_cast<float>(_width), static_cast<float>(_height));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -433,6 +447,12 @@ void GlRenderer::DrawCanvas() {
     };
     auto drawLabel = [&](const LabelDraw& draw) {
         const Label& label = *draw.label;
+        if (label.box.x > 0.0f && label.box.y > 0.0f && _widgetsReady) {
+            _widgets.DrawFitted(label, draw.anchor);
+            _overlayProgram.Use();
+            ++_stats.labels;
+            return;
+        }
         const int pixelSize = static_cast<int>(std::lround(label.size * layout.Scale()));
         const int wrap = static_cast<int>(std::lround(label.wrapWidth * layout.Scale()));
         const TextTexture* text = _text.Get(label.text, pixelSize, label.bold, wrap, label.alignment);
@@ -451,14 +471,26 @@ void GlRenderer::DrawCanvas() {
         ++_stats.labels;
     };
 
-    // Layer by layer, lowest first: a layer's panels, then its labels over them.
-    std::size_t nextPanel = 0, nextLabel = 0;
-    while (nextPanel < _list.panels.size() || nextLabel < _list.labels.size()) {
-        int layer = nextPanel < _list.panels.size() ? _list.panels[nextPanel].layer : _list.labels[nextLabel].layer;
+    // Layer by layer, lowest first: a layer's panels, its widgets, then its labels over them.
+    std::size_t nextPanel = 0, nextLabel = 0, nextWidget = 0;
+    while (nextPanel < _list.panels.size() || nextLabel < _list.labels.size() || nextWidget < _shownWidgets.size()) {
+        int layer = std::numeric_limits<int>::max();
+        if (nextPanel < _list.panels.size()) layer = _list.panels[nextPanel].layer;
         if (nextLabel < _list.labels.size()) layer = std::min(layer, _list.labels[nextLabel].layer);
+        if (nextWidget < _shownWidgets.size()) layer = std::min(layer, _shownWidgets[nextWidget]->layer);
         glUniform1i(p.Uniform("uMode"), 1);
         for (; nextPanel < _list.panels.size() && _list.panels[nextPanel].layer == layer; ++nextPanel)
             drawPanel(_list.panels[nextPanel]);
+        if (nextWidget < _shownWidgets.size() && _shownWidgets[nextWidget]->layer == layer) {
+            _widgets.Begin(layout, _width, _height, _textReady ? &_text : nullptr);
+            for (; nextWidget < _shownWidgets.size() && _shownWidgets[nextWidget]->layer == layer; ++nextWidget)
+                _widgets.Draw(*_shownWidgets[nextWidget]);
+            _stats.widgets += _widgets.Drawn();
+            _widgets.End();
+            _overlayProgram.Use();
+            glUniform2f(p.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
+            glBindVertexArray(_quadVao);
+        }
         if (_textReady) glUniform1i(p.Uniform("uMode"), 2);
         for (; nextLabel < _list.labels.size() && _list.labels[nextLabel].layer == layer; ++nextLabel)
             if (_textReady) drawLabel(_list.labels[nextLabel]);

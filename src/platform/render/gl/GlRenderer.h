@@ -1,7 +1,7 @@
 #pragma once
 // Draws the frame with OpenGL 3.3 core at the end of every engine frame: a sky gradient, the lit
 // meshes of active MeshRenderers seen through the main camera, soft shadows under shadow casters,
-// glowing particles of playing effects, then the canvas panels and labels. Drawing goes to an
+// glowing particles of playing effects, then the canvas: panels, widgets and labels, layer by layer. Drawing goes to an
 // offscreen target; Present() shows it in the window, and the last presented frame can be read
 // back as the screen capture.
 #include "platform/render/DrawList.h"
@@ -11,11 +11,13 @@
 #include "platform/render/gl/GlMesh.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlTextCache.h"
+#include "platform/render/gl/GlWidgetPainter.h"
 #include "platform/runtime/Engine.h"
 
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,8 @@ struct GlRendererOptions {
     std::string fontFamily = "DejaVu Sans";
     // Samples per pixel for smooth edges; 0 or 1 for none.
     int samples = 4;
+    // The SVG pictures of the UI; empty for the "ui" folder under the assets.
+    std::filesystem::path spriteFolder;
 };
 
 // What the last frame drew.
@@ -35,6 +39,7 @@ struct GlFrameStats {
     int particles = 0;
     int panels = 0;
     int labels = 0;
+    int widgets = 0;
 };
 
 class GlRenderer : public EngineSystem, public ScreenCapture {
@@ -61,6 +66,7 @@ public:
     void SetLightDirection(const glm::vec3& towardLight);
     const GlFrameStats& LastFrameStats() const { return _stats; }
     int Samples() const { return _target.Samples(); }
+    const GlWidgetPainter& Widgets() const { return _widgets; }
 
 private:
     void DrawSky();
@@ -97,6 +103,9 @@ private:
     GLuint _quadVao = 0, _quadVbo = 0;
     GlFrameTarget _target;
     GlTextCache _text;
+    GlWidgetPainter _widgets;
+    bool _widgetsReady = false;
+    std::vector<const Widget*> _shownWidgets;
     DrawList _list;
     std::vector<float> _spriteVertices;
     GlFrameStats _stats;

@@ -85,6 +85,14 @@ const TextTexture* GlTextCache::Get(const std::string& text, int pixelSize, bool
     return &_entries.emplace(std::move(key), entry).first->second;
 }
 
+int GlTextCache::Measure(const std::string& text, int pixelSize, bool bold) {
+    if (!_open || text.empty() || pixelSize <= 0) return 0;
+    TTF_Font* font = Font(pixelSize, bold);
+    int width = 0, height = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) return 0;
+    return width;
+}
+
 void GlTextCache::EndFrame() {
     ++_frame;
     for (auto it = _entries.begin(); it != _entries.end();) {

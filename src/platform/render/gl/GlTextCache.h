@@ -35,6 +35,8 @@ public:
     bool Open(const std::string& family, std::string& error);
     // The texture of the text, or nullptr when it cannot be drawn. Rows of the texture run top-down.
     const TextTexture* Get(const std::string& text, int pixelSize, bool bold, int wrapPixels, TextAlignment alignment);
+    // Width in pixels of one line of the text at the size, or 0 when it cannot be measured.
+    int Measure(const std::string& text, int pixelSize, bool bold);
     // Ages the entries and drops those unused for kKeepFrames frames.
     void EndFrame();
     std::size_t Size() const { return _entries.size(); }

@@ -1,0 +1,354 @@
+#include "platform/render/gl/GlWidgetPainter.h"
+
+#include "platform/log/Log.h"
+#include "platform/render/Label.h"
+#include "platform/render/gl/GlTextCache.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/TextFit.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvale {
+
+namespace {
+
+// Rectangles in window pixels (origin bottom-left) with texture coordinates; every mode writes
+// premultiplied colour.
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aUnit;
+uniform vec2 uScreen;
+uniform vec4 uRect;
+uniform vec4 uUv;
+out vec2 vUnit;
+out vec2 vUv;
+void main() {
+    vUnit = aUnit;
+    vUv = vec2(mix(uUv.x, uUv.z, aUnit.x), mix(uUv.w, uUv.y, aUnit.y));
+    vec2 pixel = uRect.xy + aUnit * uRect.zw;
+    gl_Position = vec4(pixel / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 vUnit;
+in vec2 vUv;
+uniform int uMode;
+uniform vec4 uRect;
+uniform vec4 uColor;
+uniform float uRadius;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    if (uMode == 0) {
+        // Atlas pictures are premultiplied already.
+        fragColor = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a);
+    } else if (uMode == 1) {
+        vec2 halfSize = uRect.zw * 0.5;
+        vec2 p = abs((vUnit - 0.5) * uRect.zw) - (halfSize - vec2(uRadius));
+        float d = length(max(p, 0.0)) + min(max(p.x, p.y), 0.0) - uRadius;
+        float a = uColor.a * clamp(0.5 - d, 0.0, 1.0);
+        fragColor = vec4(uColor.rgb * a, a);
+    } else if (uMode == 2) {
+        float a = uColor.a * texture(uTexture, vUv).a;
+        fragColor = vec4(uColor.rgb * a, a);
+    } else {
+        vec4 c = texture(uTexture, vUv) * uColor;
+        fragColor = vec4(c.rgb * c.a, c.a);
+    }
+}
+)";
+
+// Font metrics of the window's text, in canvas units.
+class PixelMeasure : public TextMeasure {
+public:
+    PixelMeasure(GlTextCache& text, float scale) : _text(text), _scale(scale) {}
+    float Width(std::string_view line, float size, bool bold) const override {
+        const int pixels = std::max(1, static_cast<int>(std::lround(size * _scale)));
+        return static_cast<float>(_text.Measure(std::string(line), pixels, bold)) / _scale;
+    }
+
+private:
+    GlTextCache& _text;
+    float _scale;
+};
+
+glm::vec4 Times(const glm::vec4& a, const glm::vec4& b) { return a * b; }
+
+}  // namespace
+
+GlWidgetPainter::~GlWidgetPainter() {
+    if (_atlasTexture) glDeleteTextures(1, &_atlasTexture);
+    for (auto& [widget, image] : _images) glDeleteTextures(1, &image.texture);
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_vao) glDeleteVertexArrays(1, &_vao);
+}
+
+bool GlWidgetPainter::Initialise(std::filesystem::path folder, std::string& error) {
+    _folder = std::move(folder);
+    if (!_program.Build(kVertex, kFragment, error)) return false;
+    const float unit[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(unit), unit, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    return true;
+}
+
+void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
+    if (_atlasFailed) return;
+    if (_atlasTexture) {
+        const float built = _atlas.PixelsPerUnit();
+        if (std::abs(pixelsPerUnit - built) <= built * kRebuildShare) return;
+    }
+    std::string error;
+    if (!_atlas.Build(_folder, pixelsPerUnit, error)) {
+        Log::Error("UI pictures will not be drawn: {}", error);
+        _atlasFailed = true;
+        return;
+    }
+    if (!_atlasTexture) glGenTextures(1, &_atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, _atlasTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _atlas.Width(), _atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 _atlas.Pixels().data());
+}
+
+void GlWidgetPainter::Begin(const CanvasLayout& layout, int width, int height, GlTextCache* text) {
+    _layout = layout;
+    _width = width;
+    _height = height;
+    _text = text;
+    _drawn = 0;
+    RebuildAtlas(layout.Scale());
+    // Images of widgets that are gone.
+    for (auto it = _images.begin(); it != _images.end();) {
+        if (it->second.life.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = _images.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    _program.Use();
+    glUniform2f(_program.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(_program.Uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(_vao);
+}
+
+void GlWidgetPainter::End() {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(0);
+}
+
+void GlWidgetPainter::Quad(const glm::vec4& pixels, const glm::vec4& uv) {
+    glUniform4fv(_program.Uniform("uRect"), 1, glm::value_ptr(pixels));
+    glUniform4fv(_program.Uniform("uUv"), 1, glm::value_ptr(uv));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+bool GlWidgetPainter::DrawSprite(const std::string& name, const glm::vec2& centre, const glm::vec2& size,
+                                 const glm::vec4& tint) {
+    if (name.empty() || !_atlasTexture || size.x <= 0.0f || size.y <= 0.0f) return false;
+    const AtlasSprite* sprite = _atlas.Find(name);
+    if (!sprite) {
+        if (_missing.insert(name).second) Log::Error("There is no UI picture named '{}'", name);
+        return false;
+    }
+    _program.Use();
+    glUniform1i(_program.Uniform("uMode"), 0);
+    glUniform4fv(_program.Uniform("uColor"), 1, glm::value_ptr(tint));
+    glBindTexture(GL_TEXTURE_2D, _atlasTexture);
+    const float aw = static_cast<float>(_atlas.Width()), ah = static_cast<float>(_atlas.Height());
+    const glm::vec2 low = _layout.ToScreen(centre - size * 0.5f), high = _layout.ToScreen(centre + size * 0.5f);
+    if (sprite->slice <= 0.0f) {
+        // u0, v0 (top), u1, v1 (bottom) of the picture in the atlas.
+        Quad({low.x, low.y, high.x - low.x, high.y - low.y},
+             {sprite->x / aw, sprite->y / ah, (sprite->x + sprite->width) / aw, (sprite->y + sprite->height) / ah});
+        return true;
+    }
+    // Nine parts: corners keep their size (up to half the box), edges and middle stretch.
+    const float scale = _layout.Scale();
+    const float corner = std::min({sprite->slice * scale, (high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f});
+    const float texCorner = sprite->slice * static_cast<float>(sprite->width) / sprite->designSize.x;
+    const float xs[4] = {low.x, low.x + corner, high.x - corner, high.x};
+    const float ys[4] = {low.y, low.y + corner, high.y - corner, high.y};  // bottom up
+    const float us[4] = {static_cast<float>(sprite->x), sprite->x + texCorner, sprite->x + sprite->width - texCorner,
+                         static_cast<float>(sprite->x + sprite->width)};
+    // Atlas rows run top-down: the bottom of the screen box is the bottom row of the picture.
+    const float vs[4] = {static_cast<float>(sprite->y + sprite->height), sprite->y + sprite->height - texCorner,
+                         sprite->y + texCorner, static_cast<float>(sprite->y)};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const float w = xs[column + 1] - xs[column], h = ys[row + 1] - ys[row];
+            if (w <= 0.0f || h <= 0.0f) continue;
+            Quad({xs[column], ys[row], w, h}, {us[column] / aw, vs[row + 1] / ah, us[column + 1] / aw, vs[row] / ah});
+        }
+    return true;
+}
+
+void GlWidgetPainter::DrawRounded(const glm::vec2& centre, const glm::vec2& size, float radius, const glm::vec4& color) {
+    if (size.x <= 0.0f || size.y <= 0.0f || color.a <= 0.0f) return;
+    const glm::vec2 pixels = size * _layout.Scale();
+    const glm::vec2 corner = _layout.ToScreen(centre) - pixels * 0.5f;
+    glUniform1i(_program.Uniform("uMode"), 1);
+    glUniform4fv(_program.Uniform("uColor"), 1, glm::value_ptr(color));
+    glUniform1f(_program.Uniform("uRadius"), std::min(radius * _layout.Scale(), std::min(pixels.x, pixels.y) * 0.5f));
+    Quad({corner.x, corner.y, pixels.x, pixels.y}, {0, 0, 1, 1});
+}
+
+void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre, const glm::vec2& box, float size,
+                               bool bold, const glm::vec4& color, int alignment) {
+    if (!_text || text.empty() || color.a <= 0.0f) return;
+    const float scale = _layout.Scale();
+    const PixelMeasure measure(*_text, scale);
+    const FittedText fitted = TextFit::Fit(text, box, size, bold, measure);
+    std::string joined;
+    for (const std::string& line : fitted.lines) joined += (joined.empty() ? "" : "\n") + line;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(fitted.size * scale)));
+    const auto align = static_cast<TextAlignment>(alignment);
+    const TextTexture* texture = _text->Get(joined, pixelSize, bold, 0, align);
+    if (!texture) return;
+    const glm::vec2 at = _layout.ToScreen(centre);
+    const float width = static_cast<float>(texture->width), height = static_cast<float>(texture->height);
+    const float halfBox = box.x * 0.5f * scale;
+    float x = at.x - width * 0.5f;
+    if (align == TextAlignment::Left) x = at.x - halfBox;
+    if (align == TextAlignment::Right) x = at.x + halfBox - width;
+    glUniform1i(_program.Uniform("uMode"), 2);
+    glUniform4fv(_program.Uniform("uColor"), 1, glm::value_ptr(color));
+    glBindTexture(GL_TEXTURE_2D, texture->texture);
+    // Whole pixels keep glyph edges crisp.
+    Quad({std::round(x), std::round(at.y - height * 0.5f), width, height}, {0, 0, 1, 1});
+}
+
+void GlWidgetPainter::DrawFitted(const Label& label, const glm::vec2& anchor) {
+    _program.Use();
+    glBindVertexArray(_vao);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The box lies centred on the anchor, or starts or ends at it as the alignment says.
+    glm::vec2 centre = anchor;
+    if (label.alignment == TextAlignment::Left) centre.x += label.box.x * 0.5f;
+    if (label.alignment == TextAlignment::Right) centre.x -= label.box.x * 0.5f;
+    DrawText(label.text, centre, label.box, label.size, label.bold, label.color, static_cast<int>(label.alignment));
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlWidgetPainter::Draw(const Widget& widget) {
+    _program.Use();
+    if (const auto* button = dynamic_cast<const Button*>(&widget)) {
+        DrawButton(*button);
+    } else if (const auto* sprite = dynamic_cast<const Sprite*>(&widget)) {
+        DrawSprite(sprite->spriteName, sprite->CanvasCentre(), sprite->size, sprite->tint);
+    } else if (const auto* bar = dynamic_cast<const ProgressBar*>(&widget)) {
+        DrawProgress(*bar);
+    } else if (const auto* field = dynamic_cast<const InputField*>(&widget)) {
+        DrawField(*field);
+    } else if (const auto* image = dynamic_cast<const ImageWidget*>(&widget)) {
+        DrawImage(*image);
+    } else {
+        return;
+    }
+    ++_drawn;
+}
+
+void GlWidgetPainter::DrawButton(const Button& button) {
+    const glm::vec2 centre = button.CanvasCentre();
+    const glm::vec2 size = button.size;
+    // A button that writes its look to a sprite leaves the drawing of that look to the sprite.
+    if (button.IsFocused()) DrawSprite("focus_ring", centre, size + glm::vec2(22.0f), button.tint);
+    if (!button.HasTarget()) DrawSprite(button.CurrentSpriteName(), centre, size, button.tint);
+    // Content sinks a little while held, and fades when disabled.
+    const glm::vec2 content = centre + glm::vec2(0.0f, button.IsPressed() ? -3.0f : 0.0f);
+    glm::vec4 contentTint = button.tint;
+    if (!button.IsEnabled()) contentTint.a *= 0.55f;
+    if (!button.icon.empty()) {
+        const float side = button.iconSize > 0.0f ? button.iconSize : 0.7f * std::min(size.x, size.y);
+        DrawSprite(button.icon, content, glm::vec2(side), contentTint);
+    }
+    if (!button.text.empty()) {
+        const glm::vec2 box = glm::max(size - glm::vec2(32.0f, 16.0f), glm::vec2(1.0f));
+        DrawText(button.text, content, box, button.textSize, true, Times(button.textColor, contentTint), 1);
+    }
+    if (!button.caption.empty()) {
+        const float height = button.captionSize * TextFit::kLineSpacing;
+        const glm::vec2 at = centre - glm::vec2(0.0f, size.y * 0.5f + 6.0f + height * 0.5f);
+        DrawText(button.caption, at, {size.x + 60.0f, height}, button.captionSize, true,
+                 Times(button.captionColor, contentTint), 1);
+    }
+}
+
+void GlWidgetPainter::DrawProgress(const ProgressBar& bar) {
+    const glm::vec2 centre = bar.CanvasCentre();
+    const float radius = bar.size.y * 0.5f;
+    DrawRounded(centre, bar.size, radius, Times(bar.trackColor, bar.tint));
+    const float width = bar.size.x * bar.Fraction();
+    if (width <= 0.0f) return;
+    const glm::vec2 fillCentre(centre.x - bar.size.x * 0.5f + width * 0.5f, centre.y);
+    DrawRounded(fillCentre, {width, bar.size.y}, radius, Times(bar.fillColor, bar.tint));
+}
+
+void GlWidgetPainter::DrawField(const InputField& field) {
+    const glm::vec2 centre = field.CanvasCentre();
+    const glm::vec4 border = field.IsFocused() ? glm::vec4(1.0f, 0.56f, 0.26f, 1.0f) : glm::vec4(0.78f, 0.81f, 0.88f, 1.0f);
+    DrawRounded(centre, field.size, 20.0f, Times(border, field.tint));
+    DrawRounded(centre, field.size - glm::vec2(8.0f), 16.0f, Times(field.background, field.tint));
+    const glm::vec2 box = glm::max(field.size - glm::vec2(48.0f, 16.0f), glm::vec2(1.0f));
+    const bool empty = field.text.empty();
+    const std::string& shown = empty ? field.placeholder : field.text;
+    DrawText(shown, centre, box, field.textSize, !empty,
+             Times(empty ? field.placeholderColor : field.textColor, field.tint), 0);
+    if (!field.IsFocused() || !_text) return;
+    // The caret after the text, blinking twice a second.
+    const Engine* engine = Engine::Current();
+    if (engine && std::fmod(engine->Time(), 1.0f) >= 0.5f) return;
+    const float scale = _layout.Scale();
+    const PixelMeasure measure(*_text, scale);
+    const float textWidth = empty ? 0.0f : measure.Width(field.text, field.textSize, true);
+    const float x = centre.x - box.x * 0.5f + std::min(textWidth, box.x) + 4.0f;
+    DrawRounded({x, centre.y}, {4.0f, field.textSize * 1.1f}, 2.0f, Times(field.textColor, field.tint));
+}
+
+void GlWidgetPainter::DrawImage(const ImageWidget& image) {
+    if (!image.HasPixels()) return;
+    Image& entry = _images[&image];
+    if (entry.revision != image.Revision()) {
+        if (!entry.texture) glGenTextures(1, &entry.texture);
+        glBindTexture(GL_TEXTURE_2D, entry.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.PixelWidth(), image.PixelHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.Pixels().data());
+        entry.revision = image.Revision();
+        entry.life = image.Life();
+    }
+    const glm::vec2 low = _layout.ToScreen(image.CanvasCentre() - image.size * 0.5f);
+    const glm::vec2 pixels = image.size * _layout.Scale();
+    glUniform1i(_program.Uniform("uMode"), 3);
+    glUniform4fv(_program.Uniform("uColor"), 1, glm::value_ptr(image.tint));
+    glBindTexture(GL_TEXTURE_2D, entry.texture);
+    Quad({low.x, low.y, pixels.x, pixels.y}, {0, 0, 1, 1});
+}
+
+}  // namespace quorvale

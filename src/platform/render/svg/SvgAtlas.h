@@ -1,0 +1,53 @@
+#pragma once
+// The UI pictures: every SVG file of a folder rasterised with librsvg and cairo at a given number
+// of pixels per canvas unit and packed into one RGBA atlas. Each file's width and height are its
+// size in canvas units; a root attribute data-slice="N" marks a picture drawn in nine parts, its
+// corners N units square. Build again at a new scale when the window's pixel scale changes, so the
+// pictures stay crisp. A file that cannot be read is left out with one error line.
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvale {
+
+struct AtlasSprite {
+    // The picture's pixels in the atlas (rows top-down, from the atlas's top-left).
+    int x = 0, y = 0, width = 0, height = 0;
+    // Size in canvas units, as the file gives it.
+    glm::vec2 designSize{0.0f};
+    // Corner size of a nine-part picture in canvas units; 0 for a picture drawn whole.
+    float slice = 0.0f;
+};
+
+class SvgAtlas {
+public:
+    // Transparent pixels around each picture, so filtering never bleeds a neighbour in.
+    static constexpr int kPadding = 2;
+    // The atlas grows in width up to this before its pictures are drawn smaller.
+    static constexpr int kMaximumWidth = 4096;
+
+    // Rasterises every .svg in the folder. False with a reason when the folder holds no picture
+    // that could be drawn.
+    bool Build(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error);
+
+    const AtlasSprite* Find(std::string_view name) const;
+    std::vector<std::string> Names() const;
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    float PixelsPerUnit() const { return _pixelsPerUnit; }
+    // RGBA with premultiplied alpha, rows top-down.
+    const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
+
+private:
+    std::map<std::string, AtlasSprite, std::less<>> _sprites;
+    std::vector<std::uint8_t> _pixels;
+    int _width = 0, _height = 0;
+    float _pixelsPerUnit = 0.0f;
+};
+
+}  // namespace quorvale
