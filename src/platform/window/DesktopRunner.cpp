@@ -2,6 +2,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/CanvasLayout.h"
 #include "platform/render/Png.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/runtime/Engine.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -132,8 +134,38 @@ void DesktopRunner::StartSwipe(const ScriptEvent& event) {
     }
 }
 
+void DesktopRunner::SendPointer(const ScriptEvent& event) {
+    // Canvas to window points: the layout the canvas is drawn with, y flipped to the window's top-down.
+    const glm::ivec2 size = _window.Size();
+    const CanvasLayout layout(static_cast<float>(size.x), static_cast<float>(size.y));
+    const glm::vec2 at = layout.ToScreen({event.x, event.y});
+    const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(static_cast<float>(size.y) - at.y));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = _window.Id();
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_PushEvent(&motion);
+    if (event.kind != ScriptEvent::Kind::Click) return;
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = _window.Id();
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.clicks = 1;
+    press.button.x = x;
+    press.button.y = y;
+    SDL_PushEvent(&press);
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.state = SDL_RELEASED;
+    _nextWindowEvents.push_back(release);
+}
+
 void DesktopRunner::PlayScript(double seconds) {
     if (!_script) return;
+    for (SDL_Event& event : _nextWindowEvents) SDL_PushEvent(&event);
+    _nextWindowEvents.clear();
     for (const ScriptEvent& event : _script->TakeDue(seconds)) {
         InputEvent out;
         switch (event.kind) {
@@ -150,6 +182,8 @@ void DesktopRunner::PlayScript(double seconds) {
                 break;
             case ScriptEvent::Kind::Screenshot: _screenshots.push_back(event.file); break;
             case ScriptEvent::Kind::Quit: _quit = true; break;
+            case ScriptEvent::Kind::Click:
+            case ScriptEvent::Kind::Hover: SendPointer(event); break;
         }
     }
 }

@@ -52,6 +52,8 @@ private:
     void Dispatch(const InputEvent& event);
     void PlayScript(double seconds);
     void StartSwipe(const ScriptEvent& event);
+    // Sends a scripted click or hover through SDL as the window's own mouse events.
+    void SendPointer(const ScriptEvent& event);
     void SaveScreenshot(const std::filesystem::path& file);
     void UpdateScreenSize();
     void LogSummary() const;
@@ -66,6 +68,8 @@ private:
     std::function<bool(const InputEvent&)> _inputFilter;
     // Events that belong to the next frame (the second half of a scripted swipe).
     std::vector<InputEvent> _nextFrame;
+    // Window events to send at the next scripted step (a click's release).
+    std::vector<SDL_Event> _nextWindowEvents;
     std::vector<std::filesystem::path> _screenshots;
     std::optional<int> _frameLimit;
     bool _quit = false;

@@ -36,6 +36,13 @@ std::optional<double> ParseSeconds(std::string_view word) {
     return value;
 }
 
+std::optional<float> ParseCoordinate(std::string_view word) {
+    float value = 0.0f;
+    const auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (status != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 KeyCode InputScript::KeyNamed(std::string_view name) {
@@ -113,6 +120,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             if (file.empty()) return fail("screenshot needs a file name");
             event.file = std::filesystem::path(std::string(file));
             expected = words.size();
+        } else if (verb == "click" || verb == "hover") {
+            expected = 4;
+            event.kind = verb == "click" ? ScriptEvent::Kind::Click : ScriptEvent::Kind::Hover;
+            if (words.size() < 4) return fail(std::string(verb) + " needs a canvas point: X Y");
+            const auto x = ParseCoordinate(words[2]), y = ParseCoordinate(words[3]);
+            if (!x || !y) return fail("'" + std::string(words[2]) + " " + std::string(words[3]) + "' is not a canvas point");
+            event.x = *x;
+            event.y = *y;
         } else if (verb == "quit") {
             event.kind = ScriptEvent::Kind::Quit;
         } else {

@@ -3,12 +3,18 @@
 // lines starting with '#' are skipped. Each line is a time in seconds since the window's first
 // frame, then the event:
 //     0.5  key Right                   a key press: Right Left Up Down W A S D Escape Return R F11 F12
+//                                      Tab Space Backspace
 //     1.0  swipe R                     a touch swiping 100 points from the window's centre (R L U D);
 //                                      it begins that frame and ends the next
 //     1.5  touch-and-mouse swipe L     the same swipe also reported as a pointer press made from a
 //                                      touch, as a touch screen reports it
 //     1.6  mouse swipe U               the swipe made with the pointer button instead
 //     2.0  doubletap                   a double tap
+//     2.2  click 375 520               a left click at a point of the 750 x 1334 UI canvas (origin
+//                                      bottom-left, y up): the pointer moves there and presses that
+//                                      frame, and releases the next, sent through the window as
+//                                      mouse events at the window position the canvas is drawn at
+//     2.3  hover 375 520               the pointer moves to a canvas point without pressing
 //     2.5  screenshot shot.png         writes that frame, once drawn, as PNG (relative to the
 //                                      working folder)
 //     3.0  quit                        ends the run after that frame
@@ -25,7 +31,7 @@
 namespace quorvale {
 
 struct ScriptEvent {
-    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit };
+    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover };
     enum class Device { Touch, TouchAndMouse, Mouse };
 
     double time = 0.0;
@@ -34,6 +40,7 @@ struct ScriptEvent {
     char direction = 'R';  // R, L, U or D for a swipe
     Device device = Device::Touch;
     std::filesystem::path file;  // a screenshot's file
+    float x = 0.0f, y = 0.0f;    // a click's or hover's canvas point
     int line = 0;
 };
 

@@ -18,11 +18,22 @@ TEST(InputScript, ReadsEveryKindOfEvent) {
         "1.5 mouse swipe D\n"
         "2 doubletap\n"
         "  2.5   screenshot shots/at rest.png  \n"
-        "3 quit\n",
+        "3 quit\n"
+        "3.5 click 375 120.5\n"
+        "3.6 hover -10 1400\n"
+        "3.7 key Tab\n"
+        "3.8 key Space\n",
         error);
     ASSERT_TRUE(script) << error;
     const auto& e = script->Events();
-    ASSERT_EQ(e.size(), 7u);
+    ASSERT_EQ(e.size(), 11u);
+    EXPECT_EQ(e[7].kind, ScriptEvent::Kind::Click);
+    EXPECT_FLOAT_EQ(e[7].x, 375.0f);
+    EXPECT_FLOAT_EQ(e[7].y, 120.5f);
+    EXPECT_EQ(e[8].kind, ScriptEvent::Kind::Hover);
+    EXPECT_FLOAT_EQ(e[8].x, -10.0f) << "points off the canvas are allowed (the letterbox)";
+    EXPECT_EQ(e[9].key, KeyCode::Tab);
+    EXPECT_EQ(e[10].key, KeyCode::Space);
     EXPECT_EQ(e[0].kind, ScriptEvent::Kind::Key);
     EXPECT_EQ(e[0].key, KeyCode::Right);
     EXPECT_DOUBLE_EQ(e[0].time, 0.5);
@@ -58,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadLine{"soon key Up", "not a time"}, BadLine{"-1 key Up", "not a time"},
                       BadLine{"1.2.3 quit", "not a time"}, BadLine{"1", "no event"}, BadLine{"1 jump", "unknown event"},
                       BadLine{"1 key", "needs a key"}, BadLine{"1 key Spacebar", "unknown key 'Spacebar'"},
+                      BadLine{"1 click 10", "needs a canvas point"}, BadLine{"1 click ten 10", "not a canvas point"},
+                      BadLine{"1 hover 1 2 3", "unexpected '3'"},
                       BadLine{"1 swipe", "needs a direction"}, BadLine{"1 swipe X", "unknown swipe direction"},
                       BadLine{"1 swipe RL", "unknown swipe direction"},
                       BadLine{"1 touch-and-mouse L", "followed by swipe"}, BadLine{"1 screenshot", "needs a file"},

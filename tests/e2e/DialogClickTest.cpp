@@ -1,0 +1,66 @@
+// The alert dialog in the real binary, answered with real mouse clicks on canvas points.
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <SDL_image.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace quorvale::test {
+namespace {
+
+// The exit question's two buttons on the canvas ("Cancel", then "Exit"): the card is centred, its
+// buttons share its inner width.
+constexpr const char* kCancel = "234 579";
+constexpr const char* kExit = "516 579";
+
+// The colour at a canvas point of a screenshot of the 450 x 800 window.
+SDL_Color At(const std::filesystem::path& file, float canvasX, float canvasY) {
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded) return {0, 0, 0, 0};
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    const float scale = std::min(static_cast<float>(rgb->w) / 750.0f, static_cast<float>(rgb->h) / 1334.0f);
+    const int x = static_cast<int>((static_cast<float>(rgb->w) - 750.0f * scale) * 0.5f + canvasX * scale);
+    const int y = rgb->h - 1 - static_cast<int>((static_cast<float>(rgb->h) - 1334.0f * scale) * 0.5f + canvasY * scale);
+    const auto* p = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch + x * 3;
+    const SDL_Color colour{p[0], p[1], p[2], 255};
+    SDL_FreeSurface(rgb);
+    return colour;
+}
+
+TEST(DialogClick, EscapeDismissesTheExitQuestionAndAClickOnExitQuits) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    const TempDir dir;
+    const auto shot = [&](const char* name) { return (dir / name).string(); };
+    std::ofstream(dir / "script.txt") << "0.8 key Escape\n"                       // the exit question
+                                      << "1.2 screenshot " << shot("question.png") << "\n"
+                                      << "1.4 click " << kCancel << "\n"           // Cancel: nothing happens
+                                      << "1.8 key Escape\n"                        // asked again...
+                                      << "2.1 key Escape\n"                        // ...and dismissed
+                                      << "2.5 screenshot " << shot("after-cancel.png") << "\n"
+                                      << "2.8 key Escape\n"
+                                      << "3.1 hover " << kExit << "\n"
+                                      << "3.3 click " << kExit << "\n"             // Exit: the run ends
+                                      << "5.5 screenshot " << shot("too-late.png") << "\n"
+                                      << "6 quit\n";
+    const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
+                                          (dir / "script.txt").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(std::filesystem::exists(dir / "question.png")) << run.err;
+    ASSERT_TRUE(std::filesystem::exists(dir / "after-cancel.png")) << "Cancel or Escape quit the game\n" << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "too-late.png")) << "the click on Exit did not quit\n" << run.err;
+    // The dialog's card is up in the first shot and gone after it was dismissed.
+    const SDL_Color card = At(dir / "question.png", 375.0f, 760.0f);
+    const SDL_Color after = At(dir / "after-cancel.png", 375.0f, 760.0f);
+    EXPECT_GT(card.r + card.g + card.b, 3 * 235) << "a light card";
+    EXPECT_NE(card.r + card.g + card.b, after.r + after.g + after.b);
+}
+
+}  // namespace
+}  // namespace quorvale::test
