@@ -50,6 +50,7 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
         error = std::string("cannot create the window: ") + SDL_GetError();
         return false;
     }
+    SDL_SetWindowMinimumSize(_window, kMinimumWidth, kMinimumHeight);
     _context = SDL_GL_CreateContext(_window);
     if (!_context) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();

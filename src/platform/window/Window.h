@@ -21,6 +21,12 @@ struct WindowOptions {
 
 class Window {
 public:
+    // The smallest window, in points. The portrait canvas is letterboxed into any window shape,
+    // so its scale follows the window's height: at this height canvas text of 24 units is still
+    // 11 points tall and the dialog's text 16.
+    static constexpr int kMinimumWidth = 338;
+    static constexpr int kMinimumHeight = 600;
+
     Window() = default;
     ~Window();
     Window(const Window&) = delete;
