@@ -8,6 +8,27 @@
 
 namespace quorvale {
 
+SdlInputBackend::~SdlInputBackend() {
+    for (SDL_GameController* controller : _controllers) SDL_GameControllerClose(controller);
+}
+
+void SdlInputBackend::OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    if (SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex)) _controllers.push_back(controller);
+}
+
+KeyCode SdlInputBackend::KeyForButton(std::uint8_t button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::Right;
+        case SDL_CONTROLLER_BUTTON_A: return KeyCode::Return;
+        case SDL_CONTROLLER_BUTTON_B: return KeyCode::Escape;
+        default: return KeyCode::None;
+    }
+}
+
 void SdlInputBackend::SetWindowSize(int width, int height) {
     _width = static_cast<float>(std::max(width, 1));
     _height = static_cast<float>(std::max(height, 1));
@@ -55,6 +76,15 @@ bool SdlInputBackend::Handle(const SDL_Event& event) {
             _sink(out);
             return true;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenController(event.cdevice.which);
+            return false;
+        case SDL_CONTROLLERBUTTONDOWN:
+            out.kind = InputEvent::Kind::KeyDown;
+            out.key = KeyForButton(event.cbutton.button);
+            if (out.key == KeyCode::None) return false;
+            _sink(out);
+            return true;
         case SDL_TEXTINPUT:
             out.kind = InputEvent::Kind::Text;
             out.text = event.text.text;

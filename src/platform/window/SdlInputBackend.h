@@ -2,10 +2,12 @@
 // Turns SDL events into the input events the game reads: fingers into touches, the left mouse
 // button into the pointer (marked when SDL made it up from a touch, so one gesture is one move),
 // the game's keys, and double clicks or double taps into taps of two. Screen positions are in
-// points with the origin at the bottom-left.
+// points with the origin at the bottom-left. A game controller works the screens as the keys do:
+// the D-pad is the arrow keys, A is Return (press the focused button), B is Escape (back).
 #include "platform/input/Input.h"
 
 #include <SDL_events.h>
+#include <SDL_gamecontroller.h>
 #include <glm/vec2.hpp>
 
 #include <cstdint>
@@ -26,6 +28,9 @@ public:
     static constexpr float kTapTravel = 20.0f;
 
     explicit SdlInputBackend(Sink sink) : _sink(std::move(sink)) {}
+    ~SdlInputBackend();
+    SdlInputBackend(const SdlInputBackend&) = delete;
+    SdlInputBackend& operator=(const SdlInputBackend&) = delete;
 
     // The window's size in points, for placing touches and flipping y.
     void SetWindowSize(int width, int height);
@@ -34,6 +39,8 @@ public:
 
     // The game's key for an SDL key, or KeyCode::None.
     static KeyCode KeyFor(SDL_Keycode key);
+    // The game's key for a game controller button, or KeyCode::None.
+    static KeyCode KeyForButton(std::uint8_t button);
 
 private:
     struct Finger {
@@ -47,7 +54,10 @@ private:
     void HandleFinger(const SDL_TouchFingerEvent& finger, std::uint32_t type);
     void NoteTap(const glm::vec2& at, std::uint32_t time);
 
+    void OpenController(int deviceIndex);
+
     Sink _sink;
+    std::vector<SDL_GameController*> _controllers;
     float _width = 450.0f;
     float _height = 800.0f;
     std::vector<Finger> _fingers;

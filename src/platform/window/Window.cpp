@@ -25,6 +25,7 @@ std::optional<std::string> Window::CheckDisplay() {
 Window::~Window() {
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
+    if (_controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -34,6 +35,8 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
         return false;
     }
     _videoStarted = true;
+    // Game controllers are optional: without the subsystem they are simply not offered.
+    _controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Leave the desktop compositor on: a windowed puzzle game gains nothing from bypassing it.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

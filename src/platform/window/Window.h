@@ -56,6 +56,7 @@ private:
     void* _context = nullptr;
     bool _vsync = false;
     bool _videoStarted = false;
+    bool _controllersStarted = false;
 };
 
 }  // namespace quorvale

@@ -131,7 +131,8 @@ TEST_F(SdlInputBackendTest, KeysMapToTheGamesKeysOncePerPress) {
         {SDLK_RIGHT, KeyCode::Right}, {SDLK_LEFT, KeyCode::Left},     {SDLK_UP, KeyCode::Up},   {SDLK_DOWN, KeyCode::Down},
         {SDLK_w, KeyCode::W},         {SDLK_a, KeyCode::A},           {SDLK_s, KeyCode::S},     {SDLK_d, KeyCode::D},
         {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_RETURN, KeyCode::Return}, {SDLK_r, KeyCode::R}, {SDLK_F11, KeyCode::F11},
-        {SDLK_F12, KeyCode::F12}};
+        {SDLK_F12, KeyCode::F12},     {SDLK_TAB, KeyCode::Tab},       {SDLK_SPACE, KeyCode::Space},
+        {SDLK_BACKSPACE, KeyCode::Backspace}};
     for (const auto& [sdl, key] : keys) {
         events.clear();
         EXPECT_TRUE(backend.Handle(Key(sdl)));
@@ -143,6 +144,37 @@ TEST_F(SdlInputBackendTest, KeysMapToTheGamesKeysOncePerPress) {
     EXPECT_FALSE(backend.Handle(Key(SDLK_RIGHT, 1)));
     EXPECT_FALSE(backend.Handle(Key(SDLK_q)));
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SdlInputBackendTest, AControllerWorksTheScreensAsTheKeysDoAndTypedTextArrives) {
+    const std::pair<Uint8, KeyCode> buttons[] = {{SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::Up},
+                                                 {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::Down},
+                                                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::Left},
+                                                 {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::Right},
+                                                 {SDL_CONTROLLER_BUTTON_A, KeyCode::Return},
+                                                 {SDL_CONTROLLER_BUTTON_B, KeyCode::Escape},
+                                                 {SDL_CONTROLLER_BUTTON_X, KeyCode::None}};
+    for (const auto& [button, key] : buttons) {
+        events.clear();
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = button;
+        EXPECT_EQ(backend.Handle(e), key != KeyCode::None);
+        if (key == KeyCode::None) {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].key, key);
+    }
+    events.clear();
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, "15", sizeof(typed.text.text));
+    EXPECT_TRUE(backend.Handle(typed));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::Text);
+    EXPECT_EQ(events[0].text, "15");
 }
 
 }  // namespace

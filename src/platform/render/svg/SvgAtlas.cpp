@@ -31,6 +31,13 @@ float SliceOf(const std::string& text) {
     return std::stof(match[1].str());
 }
 
+// GLib messages may end in a newline; a log line should not.
+std::string Message(const GError* failure, const char* otherwise) {
+    std::string text = failure ? failure->message : otherwise;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
 // Draws one file at the scale; false with the reason in `error`.
 bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& picture, std::string& error) {
     std::ifstream in(file, std::ios::binary);
@@ -46,7 +53,7 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source.data()), source.size(), &failure),
         g_object_unref);
     if (!handle) {
-        error = failure ? failure->message : "not an SVG picture";
+        error = Message(failure, "not an SVG picture");
         if (failure) g_error_free(failure);
         return false;
     }
@@ -65,7 +72,7 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
     const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &failure);
     cairo_destroy(cr);
     if (!drawn) {
-        error = failure ? failure->message : "cannot be drawn";
+        error = Message(failure, "cannot be drawn");
         if (failure) g_error_free(failure);
         cairo_surface_destroy(surface);
         return false;
