@@ -52,6 +52,8 @@ TEST(DialogClick, EscapeDismissesTheExitQuestionAndAClickOnExitQuits) {
     const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
                                           (dir / "script.txt").string()});
     ASSERT_EQ(run.status, 0) << run.err;
+    // Without a sound card (as in CI) one line says so; ALSA's own device search stays quiet.
+    EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
     ASSERT_TRUE(std::filesystem::exists(dir / "question.png")) << run.err;
     ASSERT_TRUE(std::filesystem::exists(dir / "after-cancel.png")) << "Cancel or Escape quit the game\n" << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "too-late.png")) << "the click on Exit did not quit\n" << run.err;
