@@ -104,9 +104,9 @@ bool AlertDialog::Take(const InputEvent& event) {
     const bool showing = IsShowing();
     switch (event.kind) {
         case InputEvent::Kind::PointerMove:
-            // The game keeps following the pointer; the dialog shows hover under it.
+            // Under a dialog the game's buttons show no hover: the pointer is the dialog's.
             if (showing && !event.fromTouch) _taken.push_back(event);
-            return false;
+            return showing;
         case InputEvent::Kind::PointerDown:
         case InputEvent::Kind::PointerUp: {
             // Pointer events made up from touches: the dialog reads the finger itself.

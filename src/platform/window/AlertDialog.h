@@ -8,7 +8,7 @@
 //
 // While a dialog is up it takes the player's input before the game does: the window's run offers
 // every event to Take first, and what it takes never reaches Input, so a click or key meant for the
-// dialog is not also a move or a back press. A button is clicked by pressing and releasing on it
+// dialog is not also a move or a back press, and the pointer's moves hover the dialog's buttons only. A button is clicked by pressing and releasing on it
 // (pointer or finger); Tab and the arrow keys move the focus among the buttons, Return or Space
 // picks the focused one, and Return with no focus picks the positive button. Escape dismisses the
 // dialog: it closes and nothing is answered, so the back key can never choose an action. An answer

@@ -175,6 +175,7 @@ TEST_F(AlertDialogTest, FocusAndHoverShowOnTheButtons) {
     EXPECT_TRUE(ButtonNamed("Exit")->IsHovered());
     EXPECT_EQ(ButtonNamed("Exit")->CurrentSpriteName(), "button_light_hover");
     EXPECT_EQ(ButtonNamed("Cancel")->CurrentSpriteName(), "button_normal");
+    EXPECT_NE(Input::pointerPosition(), ButtonOnScreen("Exit")) << "the game's buttons under the dialog see no hover";
 }
 
 TEST_F(AlertDialogTest, AClickIsAPressAndReleaseOnTheSameButton) {
