@@ -214,6 +214,24 @@ TEST_F(WidgetPainterTest, TheDialogCardIsOpaqueAndItsCaptionsFitTheirButtons) {
     EXPECT_GT(card.b, 200);
 }
 
+// Asked for 800 x 300, the window stays tall enough; the letterboxed dialog keeps its text legible.
+TEST_F(WidgetPainterTest, TheDialogInAShortWideWindowIsLetterboxedAndLegible) {
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 800, 300);
+    const glm::ivec2 size = window.Size();
+    ASSERT_GE(size.y, Window::kMinimumHeight);
+    input->SetScreenSize(size.x, size.y);
+    auto& dialog = engine->AddSystem<AlertDialog>(*engine);
+    dialog.Present({"Exit", "Are you sure you want to exit ?", "Cancel", "Exit", "", nullptr});
+    Draw();
+    const RgbImage shot = Draw();
+    Keep(shot, "ui-dialog-wide");
+    const CanvasLayout layout(static_cast<float>(shot.width), static_cast<float>(shot.height));
+    EXPECT_GE(34.0f * layout.Scale(), 15.0f) << "the message's pixel size";
+    // Bars beside the canvas, the card in the middle.
+    const glm::ivec3 card = At(shot, {375.0f, 760.0f});
+    EXPECT_GT(card.r + card.g + card.b, 3 * 235);
+}
+
 TEST_F(WidgetPainterTest, PicturesAreDrawnAgainAtANewPixelScale) {
     Object("Tile", {375, 667}).AddComponent<Sprite>().spriteName = "level_item_1";
     Draw();
