@@ -48,4 +48,10 @@ bool Button::Click() {
     return true;
 }
 
+void Button::Press() {
+    if (!_enabled) return;
+    const auto listeners = _pressListeners;
+    for (const auto& listener : listeners) listener();
+}
+
 }  // namespace quorvale

@@ -62,6 +62,10 @@ public:
     void OnClick(std::function<void()> listener) { _listeners.push_back(std::move(listener)); }
     // Runs the listeners, unless the button is disabled. True when it clicked.
     bool Click();
+    // Subscribes to presses beginning on the button (before any click; a drag off still pressed).
+    void OnPress(std::function<void()> listener) { _pressListeners.push_back(std::move(listener)); }
+    // Runs the press listeners, unless the button is disabled.
+    void Press();
 
 private:
     bool _enabled = true;
@@ -71,6 +75,7 @@ private:
     Sprite* _target = nullptr;
     std::weak_ptr<char> _targetLife;
     std::vector<std::function<void()>> _listeners;
+    std::vector<std::function<void()>> _pressListeners;
 };
 
 }  // namespace quorvale

@@ -78,6 +78,7 @@ void UiRouter::PointerDown(const glm::vec2& canvas, bool fromTouch) {
     _pressed = button;
     _pressFromTouch = fromTouch;
     _pressed->SetPressed(true);
+    _pressed->Press();
 }
 
 bool UiRouter::PointerUp(const glm::vec2& canvas, bool fromTouch) {

@@ -23,6 +23,8 @@ public:
     UiRouter& Router() { return _router; }
     // Keys the canvas used this frame: the game should not also act on them.
     bool UsedKey(KeyCode key) const;
+    // A text field has the keyboard: letters typed are text, not the game's shortcuts.
+    bool IsTyping() const { return _router.FocusedField() != nullptr; }
 
     // The running engine's system, if it has one.
     static UiSystem* Current();

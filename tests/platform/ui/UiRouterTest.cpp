@@ -60,6 +60,23 @@ TEST_F(RouterTest, OnlyAPressAndReleaseOnTheSameEnabledButtonClicks) {
     }
 }
 
+TEST_F(RouterTest, APressIsReportedWhenItBeginsOnAnEnabledButton) {
+    Button& a = Add("A", {100, 100});
+    Button& off = Add("Off", {300, 100});
+    off.SetEnabled(false);
+    std::vector<std::string> presses;
+    a.OnPress([&] { presses.push_back("A"); });
+    off.OnPress([&] { presses.push_back("Off"); });
+    Route();
+    router.PointerDown({100, 100});
+    EXPECT_EQ(presses, std::vector<std::string>{"A"}) << "before any release";
+    router.PointerUp({100, 400});
+    router.PointerDown({300, 100});
+    router.PointerUp({300, 100});
+    EXPECT_EQ(presses, std::vector<std::string>{"A"});
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(RouterTest, PressedLookFollowsThePointerAndHoverIsShownOnEnabledButtonsOnly) {
     Button& a = Add("A", {100, 100});
     Button& off = Add("Off", {300, 100});

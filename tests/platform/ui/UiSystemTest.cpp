@@ -97,6 +97,7 @@ TEST_F(UiSystemTest, TypedTextReachesTheClickedField) {
     input.Queue(typed);
     Frame();
     EXPECT_EQ(field.text, "15");
+    EXPECT_TRUE(ui.IsTyping());
 }
 
 }  // namespace
