@@ -179,6 +179,8 @@ void GameController::UpdateCoinLeft() {
     if (CurrentStage == 1)
         if (TutorialController* tutorial = TutorialController::Instance()) tutorial->Hide();
     _isGameClear = true;
+    // The progress of one clear is saved as one unit: a crash never leaves it half written.
+    auto progress = std::make_unique<PreferenceBatch>(UserData::Store());
     UserData::SetStageIsClear(CurrentStage);
     UserData::PlayTime = _timer;
     UserData::Rating = RatingFor(CurrentStage, _timer);
@@ -193,6 +195,7 @@ void GameController::UpdateCoinLeft() {
     CurrentStage = std::min(CurrentStage + 1, Constants::MAX_STAGE);
     UserData::SetCurrentStage(CurrentStage);
     UserData::SetStageStatus(CurrentStage, 2);
+    progress.reset();
     if (_player) _player->Win();
     _isPlaying = false;
     Vibrate(200);
