@@ -52,5 +52,9 @@ function(quorvale_test name)
   target_compile_definitions(${name} PRIVATE
     QUORVALE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     QUORVALE_BINARY="$<TARGET_FILE:quorvale>")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(QUORVALE_TEST_PRELOAD)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()

@@ -205,6 +205,8 @@ void GameController::UpdateCoinLeft() {
     if (CurrentStage == 1 && Screens) Screens->HideTutorial();
     _isGameClear = true;
     _state = StageState::Cleared;
+    // The progress of one clear is saved as one unit: a crash never leaves it half written.
+    auto progress = std::make_unique<PreferenceBatch>(UserData::Store());
     UserData::SetStageIsClear(CurrentStage);
     UserData::PlayTime = _timer;
     UserData::Rating = RatingFor(CurrentStage, _timer);
@@ -219,6 +221,7 @@ void GameController::UpdateCoinLeft() {
     CurrentStage = std::min(CurrentStage + 1, Constants::MAX_STAGE);
     UserData::SetCurrentStage(CurrentStage);
     UserData::SetStageStatus(CurrentStage, StageStatus::Current);
+    progress.reset();
     if (_player) _player->Win();
     _isPlaying = false;
     Vibrate(200);

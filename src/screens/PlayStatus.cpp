@@ -44,8 +44,11 @@ void PlayStatus::Update() {
 void PlayStatus::Retry() {
     // The stage just played becomes current again, also after clearing the last stage (lowering
     // the current stage by one would then start the one before it).
-    UserData::SetStageStatus(_stagePlayed, 2);
-    UserData::SetCurrentStage(_stagePlayed);
+    {
+        PreferenceBatch progress(UserData::Store());
+        UserData::SetStageStatus(_stagePlayed, 2);
+        UserData::SetCurrentStage(_stagePlayed);
+    }
     if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
 }
 

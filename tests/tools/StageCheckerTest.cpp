@@ -87,6 +87,19 @@ const BrokenCase kBroken[] = {
     {"CoinOnStart", [](Json& s) { s["Coin"].push_back({1, 1, 3}); }, "", "coin at (1, 3) is on the start cell"},
     {"FloorTwice", [](Json& s) { s["Path"].push_back({2, 0, 3}); s["Type"].push_back(5); }, "", "Path cell (2, 3) is listed twice"},
     {"WallOnFloor", [](Json& s) { s["Wall"].push_back({2, 1, 3}); }, "", "Path cell (2, 3) also holds a wall"},
+    {"FarFromTheOrigin",
+     [](Json& s) {
+         for (const char* field : {"Path", "Wall", "Coin", "Rock", "PortalPosition"})
+             for (auto& p : s[field]) p[0] = p[0].get<float>() + 1000.0f;
+         s["StartPoint"][0] = s["StartPoint"][0].get<float>() + 1000.0f;
+     },
+     "", "the board reaches (1006, 4), more than 100 cells from the origin"},
+    {"PortalTwinOutsideTheWalls",
+     [](Json& s) {
+         // The twin stands alone past the walls; the floor it stood on stays walled in.
+         s["PortalPosition"][1] = {1, 0, -3};
+     },
+     "", "portal at (1, -3) lies outside the walls: cell (2, -3) beside it holds no wall"},
     {"TwoRocksOneCell", [](Json& s) { s["Rock"].push_back({3, 1, 3}); }, "", "rock at (3, 3) shares its cell"},
 };
 

@@ -32,8 +32,8 @@ constexpr int MAX_BOARD_DEPTH = 15;
 
 fs::path DefaultGame() {
     const fs::path built = QUORVALE_GAME_BINARY;
-    if (fs::exists(built)) return built;
     std::error_code ec;
+    if (fs::exists(built, ec)) return built;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::path("quorvale") : self.parent_path() / "quorvale";
 }
@@ -237,7 +237,8 @@ int RunGenerateAll(const fs::path& manifest, const fs::path& assets, bool dryRun
                    stage->solve.fastest.seconds, stage->solve.difficulty,
                    same ? "" : dryRun ? " (differs from the file)" : " (written)");
         if (!same && !dryRun) {
-            fs::create_directories(file.parent_path());
+            std::error_code ignored;
+            fs::create_directories(file.parent_path(), ignored);
             if (!WriteFile(file, text)) {
                 Log::Error("generate-all: cannot write {}", file.string());
                 ++failed;
@@ -320,7 +321,8 @@ bool ReplayAndCompare(const std::string& name, const StageModel& model, const st
 
 int RunVerify(const VerifyOptions& o) {
     int failed = 0;
-    const bool defaultAssets = fs::weakly_canonical(o.assets) == fs::weakly_canonical(QUORVALE_STAGE_ASSETS);
+    std::error_code ec, shippedEc;
+    const bool defaultAssets = fs::weakly_canonical(o.assets, ec) == fs::weakly_canonical(QUORVALE_STAGE_ASSETS, shippedEc) && !ec;
     for (int n = 1; n <= STAGE_COUNT; ++n) {
         const fs::path file = StageFile(o.assets, n);
         Loaded l = LoadChecked(file);
@@ -400,7 +402,8 @@ int RunVerify(const VerifyOptions& o) {
             check.compareTime = Play(*model, moves).outcome == Outcome::Cleared;
             if (ReplayAndCompare(file.string(), *model, moves, o.game, request, check)) {
                 ++agreed;
-                fs::remove(file);
+                std::error_code ignored;
+                fs::remove(file, ignored);
             } else {
                 ++failed;
             }

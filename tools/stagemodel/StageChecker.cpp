@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -50,6 +51,27 @@ std::vector<std::string> CheckStage(const StageDataObject& data, std::string_vie
     checkPoint(data.StartPoint, "start", 1.0f);
     for (const auto& l : lists) {
         for (const Position& p : *l.list) checkPoint(p, l.what, l.height);
+    }
+
+    // Near the origin: one message for the cell farthest out.
+    {
+        const Position* farthest = nullptr;
+        float distance = MAX_CELL_DISTANCE;
+        auto consider = [&](const Position& p) {
+            const float d = std::max(std::fabs(p.x), std::fabs(p.z));
+            if (!(d <= distance)) {
+                distance = std::isfinite(d) ? d : std::numeric_limits<float>::infinity();
+                farthest = &p;
+            }
+        };
+        consider(data.StartPoint);
+        for (const auto& l : lists)
+            for (const Position& p : *l.list) consider(p);
+        if (farthest != nullptr) {
+            fault(fmt::format("the board reaches {}, more than {} cells from the origin, where swipes are not "
+                              "read reliably; move it nearer",
+                              CellText(*farthest), MAX_CELL_DISTANCE));
+        }
     }
 
     // Floor: each cell once, none under a listed wall.
@@ -109,6 +131,19 @@ std::vector<std::string> CheckStage(const StageDataObject& data, std::string_vie
             if (floor.count(n) || portals.count(n) || walls.count(n)) continue;
             if (!reported.insert(n).second) continue;
             fault(fmt::format("cell ({}, {}) beside floor cell {} holds no wall", n.x, n.z, CellText(p)));
+        }
+    }
+    // A portal stands inside the walls too, or the piece it carries there is stuck outside them.
+    for (const Position& p : data.PortalPosition) {
+        if (!WholeNumber(p.x) || !WholeNumber(p.z)) continue;
+        const float steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& s : steps) {
+            const Key n{p.x + s[0], p.z + s[1]};
+            if (floor.count(n) || portals.count(n) || walls.count(n)) continue;
+            if (!reported.insert(n).second) continue;
+            fault(fmt::format("portal at {} lies outside the walls: cell ({}, {}) beside it holds no wall", CellText(p),
+                              n.x, n.z));
+            break;
         }
     }
     return faults;

@@ -15,6 +15,11 @@ namespace quorvale::stages {
 // Stage files larger than this are refused unread, which bounds the memory a check can take.
 inline constexpr std::size_t MAX_STAGE_FILE_BYTES = 1 << 20;
 
+// Every cell of a stage lies within this many cells of the origin on x and on z. The game reads a
+// swipe by comparing it with the piece's position offset along each axis, which stops telling the
+// directions apart far from the origin; boards beyond this bound are refused rather than played wrong.
+inline constexpr float MAX_CELL_DISTANCE = 100.0f;
+
 // The faults of a decoded description; `file` starts every message.
 std::vector<std::string> CheckStage(const StageDataObject& data, std::string_view file);
 

@@ -6,6 +6,8 @@
 #include "app/lib/Replay.h"
 #include "core/Stage.h"
 #include "platform/assets/AssetLoader.h"
+#include "platform/files/InputFile.h"
+#include "platform/files/Printable.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/input/Input.h"
@@ -79,7 +81,8 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     app.set_version_flag("--version", std::string("quorvale ") + QUORVALE_VERSION);
     std::string dataDir;
     int frames = 0;
-    app.add_option("--data-dir", dataDir, "Folder for saved progress and screenshots")->type_name("DIR");
+    auto* dataDirOption =
+        app.add_option("--data-dir", dataDir, "Folder for saved progress and screenshots")->type_name("DIR");
     app.add_flag("--headless", options.headless, "Run with no window, audio or GL, on a virtual clock");
     auto* framesOption = app.add_option("--frames", frames, "Run N frames, then exit")
                              ->type_name("N")
@@ -111,7 +114,7 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
         out << app.version() << "\n";
         return 0;
     } catch (const CLI::ParseError& error) {
-        err << "quorvale: " << error.what() << "\nRun 'quorvale --help' for the options.\n";
+        err << "quorvale: " << Printable(error.what()) << "\nRun 'quorvale --help' for the options.\n";
         return 2;
     }
     if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
@@ -120,11 +123,12 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     if (*scriptOption) options.script = std::filesystem::path(scriptFile);
     options.replay = *movesOption || *jsonOption;
     auto refuse = [&err](const std::string& why) {
-        err << "quorvale: " << why << "\nRun 'quorvale --help' for the options.\n";
+        err << "quorvale: " << Printable(why) << "\nRun 'quorvale --help' for the options.\n";
         return 2;
     };
     if (*stageOption && !IsStageNumber(options.stage))
         return refuse("--stage: stage must be 1 to " + std::to_string(STAGE_COUNT));
+    if (*dataDirOption && dataDir.empty()) return refuse("--data-dir: the folder name is empty");
     options.startStage = *stageOption && !options.replay;
     const bool replayOnly = *stageFileOption || *movesOption || *eagerOption || *jsonOption;
     if (replayOnly && !options.replay) return refuse("--stage-file and --eager go with --moves or --json");
@@ -133,10 +137,10 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     std::string badMoves;
     if (!ValidateMoves(options.moves, badMoves)) return refuse("--moves: " + badMoves);
     if (options.script && options.headless) return refuse("--script plays in the window; it does not go with --headless");
-    if (options.script && !std::filesystem::is_regular_file(*options.script))
-        return refuse("--script: no such file: " + options.script->string());
-    if (options.stageFile && !std::filesystem::is_regular_file(*options.stageFile))
-        return refuse("--stage-file: no such file: " + options.stageFile->string());
+    if (*scriptOption)
+        if (auto problem = InputFileProblem(scriptFile)) return refuse("--script: " + *problem + ": " + scriptFile);
+    if (*stageFileOption)
+        if (auto problem = InputFileProblem(stageFile)) return refuse("--stage-file: " + *problem + ": " + stageFile);
     return std::nullopt;
 }
 
@@ -240,7 +244,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         std::string error;
         script = InputScript::Load(*options.script, error);
         if (!script) {
-            err << "quorvale: --script: " << error << "\n";
+            err << "quorvale: --script: " << Printable(error) << "\n";
             return 2;
         }
     }

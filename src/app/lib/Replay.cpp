@@ -4,6 +4,7 @@
 #include "app/lib/PlayReport.h"
 #include "audio/SoundController.h"
 #include "core/Random.h"
+#include "platform/files/Printable.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/HeadlessRunner.h"
@@ -15,9 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvale {
 
@@ -28,16 +36,58 @@ constexpr float kStillFor = 1.0f;
 // A replay that neither decides nor settles within this much virtual time is cut off.
 constexpr float kGiveUpAfter = 600.0f;
 
-// A folder under the system temp dir that goes with everything in it.
+constexpr std::string_view kScratchPrefix = "quorvale-replay-";
+// A leftover folder without a lock file is only taken for abandoned when it is older than this, so
+// that a run which has just made its folder and not yet locked it keeps it.
+constexpr auto kUnlockedGrace = std::chrono::minutes(10);
+
+// Removes the scratch folders of replays that were killed before they could remove their own: a
+// folder whose lock no live run holds. Only this user's folders are touched.
+void RemoveAbandonedScratchFolders(const std::filesystem::path& temp) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(temp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path folder = it->path();
+        if (folder.filename().string().rfind(kScratchPrefix, 0) != 0) continue;
+        struct stat info {};
+        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) continue;
+        const int fd = ::open((folder / ".lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        bool abandoned = false;
+        if (fd >= 0) {
+            abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        } else {
+            std::error_code timeError;
+            const auto changed = fs::last_write_time(folder, timeError);
+            abandoned = !timeError && fs::file_time_type::clock::now() - changed > kUnlockedGrace;
+        }
+        if (abandoned) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// A folder under the system temp dir that goes with everything in it. While it lives, a lock on
+// its ".lock" file tells other runs it is in use; a run that was killed leaves it unlocked, and
+// the next replay removes it.
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvale-replay-XXXXXX").string();
-        if (mkdtemp(pattern.data())) _path = pattern;
+        std::error_code ec;
+        const auto temp = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        RemoveAbandonedScratchFolders(temp);
+        std::string pattern = (temp / (std::string(kScratchPrefix) + "XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) return;
+        _path = pattern;
+        _lock = ::open((_path / ".lock").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (_lock >= 0) flock(_lock, LOCK_EX);
     }
     ~ScratchFolder() {
         std::error_code ignored;
         if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
+        if (_lock >= 0) ::close(_lock);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -45,14 +95,18 @@ public:
 
 private:
     std::filesystem::path _path;
+    int _lock = -1;
 };
 
 }  // namespace
 
 bool ValidateMoves(const std::string& moves, std::string& error) {
-    for (char move : moves) {
+    for (std::size_t at = 0; at < moves.size(); ++at) {
+        const char move = moves[at];
         if (ParseDirection(move)) continue;
-        error = std::string("unknown move '") + move + "' (moves are R, L, U and D)";
+        // The whole character when it is one, else the byte (the message is escaped where it is printed).
+        const std::size_t length = std::max<std::size_t>(1, Utf8Length(std::string_view(moves).substr(at)));
+        error = "unknown move '" + moves.substr(at, length) + "' (moves are R, L, U and D)";
         return false;
     }
     return true;

@@ -5,12 +5,22 @@
 #include <sqlite3.h>
 
 #include <cassert>
-#include <chrono>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvale {
 
@@ -33,56 +43,110 @@ struct SqlitePreferenceStore::Connection {
 
     std::string Message() const { return db != nullptr ? sqlite3_errmsg(db) : "out of memory"; }
 
-    // Runs a statement that returns no rows the caller needs; true when it finished.
-    bool Run(sqlite3_stmt* statement) {
+    // Runs a statement that returns no rows the caller needs; the result code of its step.
+    int Run(sqlite3_stmt* statement) {
         int rc = sqlite3_step(statement);
         sqlite3_reset(statement);
-        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+        return rc == SQLITE_ROW ? SQLITE_DONE : rc;
     }
 };
 
 namespace {
 
 using Connection = SqlitePreferenceStore::Connection;
+namespace fs = std::filesystem;
 
-bool Execute(sqlite3* db, const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    error = message != nullptr ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    return false;
-}
+// How long opening may wait for another process's lock: start-up is not a frame.
+constexpr std::chrono::milliseconds kOpenBusyTimeout{1000};
+// How long the last commit, when the store closes, may wait for the lock.
+constexpr std::chrono::milliseconds kCloseBusyTimeout{500};
+// How long a copy waits for the others to finish looking at the file before it moves it aside.
+constexpr std::chrono::milliseconds kLockWait{3000};
+// How often writes left over from a failed commit are tried again while nothing new is flushed.
+constexpr std::chrono::seconds kRetryEvery{1};
 
-bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt** statement, std::string& error) {
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK) return true;
-    error = sqlite3_errmsg(db);
-    return false;
+// Why a file could not be used, and what that means for it.
+enum class Failure {
+    // Fails its integrity check, is no database, or is no preference store: set it aside.
+    Damaged,
+    // Another process keeps it locked: leave it, it may be sound.
+    Busy,
+    // Opens, but only for reading.
+    ReadOnly,
+    // Written by a newer version of the game.
+    Newer,
+    // Cannot be reached, read or written for a reason outside the file (permissions, a full disk,
+    // an I/O error): leave it and try again at the next start.
+    Unavailable,
+};
+
+struct Problem {
+    Failure kind = Failure::Unavailable;
+    std::string message;
+};
+
+Failure FailureOf(int code) {
+    switch (code & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return Failure::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Failure::Busy;
+        case SQLITE_READONLY: return Failure::ReadOnly;
+        default: return Failure::Unavailable;
+    }
 }
 
 std::string OneLine(std::string text, std::size_t limit) {
     for (char& c : text)
-        if (c == '\n') c = ' ';
+        if (c == '\n' || c == '\r') c = ' ';
     if (text.size() > limit) text = text.substr(0, limit) + "...";
     return text;
 }
 
-// True when PRAGMA integrity_check reports "ok"; otherwise error holds its first finding.
-bool CheckIntegrity(sqlite3* db, std::string& error) {
+// Runs sql; on failure fills problem from the database's error and returns false.
+bool Execute(sqlite3* db, const char* sql, Problem& problem) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    problem = {FailureOf(sqlite3_extended_errcode(db)), message != nullptr ? message : sqlite3_errmsg(db)};
+    sqlite3_free(message);
+    return false;
+}
+
+bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt** statement, Problem& problem) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK) return true;
+    problem = {FailureOf(sqlite3_extended_errcode(db)), sqlite3_errmsg(db)};
+    return false;
+}
+
+// The first column of each row of a query.
+std::optional<std::vector<std::string>> Column(sqlite3* db, const char* sql, int column, Problem& problem) {
     sqlite3_stmt* statement = nullptr;
-    if (!Prepare(db, "PRAGMA integrity_check", &statement, error)) return false;
-    int rc = sqlite3_step(statement);
-    bool ok = false;
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        std::string first = text != nullptr ? text : "";
-        ok = first == "ok";
-        // The report can run to many lines; the log line keeps its start on one line.
-        if (!ok) error = "integrity check: " + OneLine(first, 160);
-    } else {
-        error = sqlite3_errmsg(db);
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        problem = {FailureOf(sqlite3_extended_errcode(db)), sqlite3_errmsg(db)};
+        return std::nullopt;
+    }
+    std::vector<std::string> values;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        values.emplace_back(text != nullptr ? text : "");
     }
     sqlite3_finalize(statement);
-    return ok;
+    if (rc != SQLITE_DONE) {
+        problem = {FailureOf(sqlite3_extended_errcode(db)), sqlite3_errmsg(db)};
+        return std::nullopt;
+    }
+    return values;
+}
+
+// True when PRAGMA integrity_check reports "ok"; otherwise problem holds its first finding.
+bool CheckIntegrity(sqlite3* db, Problem& problem) {
+    auto report = Column(db, "PRAGMA integrity_check", 0, problem);
+    if (!report) return false;
+    if (!report->empty() && report->front() == "ok") return true;
+    // The report can run to many lines; the log line keeps its start on one line.
+    problem = {Failure::Damaged, "integrity check: " + OneLine(report->empty() ? "" : report->front(), 160)};
+    return false;
 }
 
 void KeepJournalsOnClose(sqlite3* db, bool keep) {
@@ -91,149 +155,381 @@ void KeepJournalsOnClose(sqlite3* db, bool keep) {
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
 }
 
-// Readies a freshly opened database: checks it, sets the journal and prepares the statements.
-bool MakeReady(Connection& connection, std::chrono::milliseconds busyTimeout, std::string& error) {
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+
+// Brings the layout of the file to SCHEMA_VERSION: creates it in an empty file, records the version
+// in a file of the first layout, and rebuilds a prefs table that lacks its primary key, keeping the
+// last value written under each key (which is what a read should have returned).
+bool EnsureSchema(sqlite3* db, Problem& problem) {
+    auto version = Column(db, "PRAGMA user_version", 0, problem);
+    if (!version) return false;
+    const int found = version->empty() ? 0 : std::atoi(version->front().c_str());
+    if (found > SqlitePreferenceStore::SCHEMA_VERSION) {
+        problem = {Failure::Newer, "written by a newer version of the game (layout " + std::to_string(found) + ")"};
+        return false;
+    }
+    auto tables = Column(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", 0, problem);
+    if (!tables) return false;
+    if (tables->empty()) {
+        return Execute(db, "BEGIN IMMEDIATE", problem) && Execute(db, kCreateTable, problem) &&
+               Execute(db, "PRAGMA user_version = 1; COMMIT", problem);
+    }
+    bool hasPrefs = false;
+    for (const std::string& name : *tables) hasPrefs = hasPrefs || name == "prefs";
+    if (!hasPrefs) {
+        problem = {Failure::Damaged, "not a preference store: it has no prefs table"};
+        return false;
+    }
+    auto names = Column(db, "PRAGMA table_info(prefs)", 1, problem);
+    auto keys = Column(db, "PRAGMA table_info(prefs)", 5, problem);
+    if (!names || !keys) return false;
+    bool hasKey = false, hasValue = false, keyIsPrimary = false;
+    int primaryColumns = 0;
+    for (std::size_t i = 0; i < names->size(); ++i) {
+        const bool primary = (*keys)[i] != "0";
+        primaryColumns += primary ? 1 : 0;
+        if ((*names)[i] == "key") {
+            hasKey = true;
+            keyIsPrimary = primary;
+        }
+        hasValue = hasValue || (*names)[i] == "value";
+    }
+    if (!hasKey || !hasValue) {
+        problem = {Failure::Damaged, "not a preference store: its prefs table has no key and value columns"};
+        return false;
+    }
+    if (keyIsPrimary && primaryColumns == 1) {
+        return found == SqlitePreferenceStore::SCHEMA_VERSION || Execute(db, "PRAGMA user_version = 1", problem);
+    }
+    const bool rebuilt =
+        Execute(db, "BEGIN IMMEDIATE", problem) &&
+        Execute(db,
+                "CREATE TABLE prefs_rebuilt (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+                "INSERT OR REPLACE INTO prefs_rebuilt (key, value) SELECT CAST(key AS TEXT), value FROM prefs "
+                "WHERE key IS NOT NULL AND value IS NOT NULL ORDER BY rowid;"
+                "DROP TABLE prefs; ALTER TABLE prefs_rebuilt RENAME TO prefs; PRAGMA user_version = 1; COMMIT",
+                problem);
+    if (!rebuilt) {
+        Problem ignored;
+        Execute(db, "ROLLBACK", ignored);
+        return false;
+    }
+    Log::Info("Preference store rebuilt its table, which had no primary key, keeping the last value of each key");
+    return true;
+}
+
+// Readies a freshly opened database: checks it, sets the journal, the layout and the statements.
+bool MakeReady(Connection& connection, Problem& problem) {
     sqlite3* db = connection.db;
-    sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+    sqlite3_busy_timeout(db, static_cast<int>(kOpenBusyTimeout.count()));
     // Until the file has passed its check, closing must neither checkpoint a journal into it nor
     // delete that journal, so that a damaged store is moved aside as it was found.
     KeepJournalsOnClose(db, true);
-    if (!CheckIntegrity(db, error)) return false;
+    if (!CheckIntegrity(db, problem)) return false;
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        problem = {Failure::ReadOnly, "the file can only be read"};
+        return false;
+    }
     KeepJournalsOnClose(db, false);
-    // WAL makes a commit one append and one sync; where it is not available the rollback journal
-    // stays, and synchronous=FULL keeps commits durable either way.
-    return Execute(db, "PRAGMA journal_mode=WAL", error) && Execute(db, "PRAGMA synchronous=FULL", error) &&
-           Execute(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID",
-                   error) &&
-           Prepare(db, "SELECT value FROM prefs WHERE key = ?1", &connection.select, error) &&
-           Prepare(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", &connection.upsert, error) &&
-           Prepare(db, "BEGIN IMMEDIATE", &connection.begin, error) && Prepare(db, "COMMIT", &connection.commit, error) &&
-           Prepare(db, "ROLLBACK", &connection.rollback, error);
+    // WAL makes a commit one append and one sync, and lets another copy of the game read while this
+    // one writes; where it is not available the rollback journal stays, and synchronous=FULL keeps
+    // commits durable either way.
+    return Execute(db, "PRAGMA journal_mode=WAL", problem) && Execute(db, "PRAGMA synchronous=FULL", problem) &&
+           EnsureSchema(db, problem) &&
+           Prepare(db, "SELECT value FROM prefs WHERE key = ?1", &connection.select, problem) &&
+           Prepare(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", &connection.upsert, problem) &&
+           Prepare(db, "BEGIN IMMEDIATE", &connection.begin, problem) &&
+           Prepare(db, "COMMIT", &connection.commit, problem) && Prepare(db, "ROLLBACK", &connection.rollback, problem);
 }
-
-struct ConnectFailure {
-    std::string message;
-    // Another connection held the file locked for longer than the busy timeout: the file may be sound.
-    bool busy = false;
-};
 
 // Opens the database at target (":memory:" for none) and makes it ready for use.
-std::unique_ptr<Connection> Connect(const std::string& target, std::chrono::milliseconds busyTimeout,
-                                    ConnectFailure& failure) {
+std::unique_ptr<Connection> Connect(const std::string& target, Problem& problem) {
     auto connection = std::make_unique<Connection>();
     int rc = sqlite3_open_v2(target.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK && MakeReady(*connection, busyTimeout, failure.message)) return connection;
-    if (rc != SQLITE_OK) failure.message = connection->Message();
-    int code = connection->db != nullptr ? sqlite3_errcode(connection->db) : rc;
-    failure.busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-    return nullptr;
+    if (rc != SQLITE_OK) {
+        problem = {FailureOf(connection->db != nullptr ? sqlite3_extended_errcode(connection->db) : rc),
+                   connection->Message()};
+        return nullptr;
+    }
+    if (!MakeReady(*connection, problem)) return nullptr;
+    return connection;
 }
 
-bool Exists(const std::filesystem::path& path) {
-    std::error_code ignored;
-    return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+// "file:PATH?immutable=1", with the characters a URI path may not hold escaped.
+std::string ImmutableUri(const fs::path& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?immutable=1";
 }
 
-std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
-    return std::filesystem::path(path.string() + std::string(suffix));
+// Copies every row of the prefs table of file into connection; false when none could be read.
+bool CopyPrefs(sqlite3* file, Connection& connection) {
+    Problem ignored;
+    sqlite3_busy_timeout(file, static_cast<int>(kOpenBusyTimeout.count()));
+    KeepJournalsOnClose(file, true);
+    auto names = Column(file, "PRAGMA table_info(prefs)", 1, ignored);
+    bool keyed = false;
+    for (const std::string& name : names.value_or(std::vector<std::string>{})) keyed = keyed || name == "key";
+    if (!keyed) return false;
+    sqlite3_stmt* rows = nullptr;
+    // Rows in the order written, so that the last value of a key wins in a table without a primary key.
+    if (sqlite3_prepare_v2(file, "SELECT key, value FROM prefs ORDER BY rowid", -1, &rows, nullptr) != SQLITE_OK &&
+        sqlite3_prepare_v2(file, "SELECT key, value FROM prefs", -1, &rows, nullptr) != SQLITE_OK)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        sqlite3_bind_value(connection.upsert, 1, sqlite3_column_value(rows, 0));
+        sqlite3_bind_value(connection.upsert, 2, sqlite3_column_value(rows, 1));
+        connection.Run(connection.upsert);
+        sqlite3_clear_bindings(connection.upsert);
+    }
+    sqlite3_finalize(rows);
+    return rc == SQLITE_DONE;
 }
+
+// A store in memory, holding a copy of what the file at source holds when it can be read (then
+// read is set).
+std::unique_ptr<Connection> InMemory(const fs::path* source, bool* read = nullptr) {
+    Problem ignored;
+    auto connection = Connect(":memory:", ignored);
+    assert(connection != nullptr);
+    if (source == nullptr) return connection;
+    // Read as it is first; where even that needs to write (the journal's index on a full disk),
+    // read the main file alone, without locks or journal.
+    for (const std::string& target : {source->string(), ImmutableUri(*source)}) {
+        sqlite3* file = nullptr;
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        const bool opened = sqlite3_open_v2(target.c_str(), &file, flags, nullptr) == SQLITE_OK;
+        const bool copied = opened && CopyPrefs(file, *connection);
+        sqlite3_close_v2(file);
+        if (copied) {
+            if (read != nullptr) *read = true;
+            break;
+        }
+    }
+    return connection;
+}
+
+// What is at a path: nothing, something, or a failure to look (a loop, a name too long, a folder
+// that cannot be searched), which is never taken for either.
+enum class Presence { Absent, Present, Unknown };
+
+Presence Look(const fs::path& path, std::string* error = nullptr) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) return Presence::Present;
+    if (errno == ENOENT) return Presence::Absent;
+    if (error != nullptr) *error = std::strerror(errno);
+    return Presence::Unknown;
+}
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix) { return fs::path(path.string() + std::string(suffix)); }
 
 constexpr std::string_view kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// "<file>.corrupt-YYYYMMDD-HHMMSS", with "-n" added when that name or one of its journals is taken.
-std::filesystem::path AsideName(const std::filesystem::path& file) {
+// "<file>.corrupt-YYYYMMDD-HHMMSS", with "-n" added when that name or one of its journals is taken;
+// nothing, with error, when a name cannot be looked at.
+std::optional<fs::path> AsideName(const fs::path& file, std::string& error) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string base = file.string() + ".corrupt-" + stamp;
-    for (int n = 0;; ++n) {
-        std::filesystem::path candidate = n == 0 ? base : base + "-" + std::to_string(n);
-        bool taken = Exists(candidate);
-        for (std::string_view suffix : kJournalSuffixes) taken = taken || Exists(WithSuffix(candidate, suffix));
+    for (int n = 0; n < 10000; ++n) {
+        fs::path candidate = n == 0 ? base : base + "-" + std::to_string(n);
+        bool taken = false;
+        for (std::string_view suffix : {std::string_view(), kJournalSuffixes[0], kJournalSuffixes[1], kJournalSuffixes[2]}) {
+            const Presence presence = Look(WithSuffix(candidate, suffix), &error);
+            if (presence == Presence::Unknown) return std::nullopt;
+            taken = taken || presence == Presence::Present;
+        }
         if (!taken) return candidate;
     }
+    error = "every name for it is taken";
+    return std::nullopt;
 }
 
 // Renames the file and its journal files to aside; true when the file itself was moved.
-bool MoveAside(const std::filesystem::path& file, const std::filesystem::path& aside, std::string& error) {
+bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) {
     std::error_code ec;
-    std::filesystem::rename(file, aside, ec);
+    fs::rename(file, aside, ec);
     if (ec) {
         error = ec.message();
         return false;
     }
     for (std::string_view suffix : kJournalSuffixes) {
-        std::filesystem::path companion = WithSuffix(file, suffix);
-        if (Exists(companion)) std::filesystem::rename(companion, WithSuffix(aside, suffix), ec);
+        fs::path companion = WithSuffix(file, suffix);
+        if (Look(companion) == Presence::Present) fs::rename(companion, WithSuffix(aside, suffix), ec);
     }
     return true;
 }
 
+// An advisory lock on "<file>.lock" that every copy of the game opening the store takes: shared while
+// it looks at the file, exclusive while it moves a damaged file aside. Without the lock file (a
+// folder that cannot hold it) the store goes on unlocked.
+class StoreLock {
+public:
+    explicit StoreLock(const fs::path& file) {
+        _fd = ::open(WithSuffix(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    }
+    ~StoreLock() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    // Takes the lock in the given mode (LOCK_SH or LOCK_EX), waiting at most kLockWait.
+    bool Take(int mode) {
+        if (_fd < 0) return true;
+        const auto until = std::chrono::steady_clock::now() + kLockWait;
+        while (flock(_fd, mode | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    void Release() {
+        if (_fd >= 0) flock(_fd, LOCK_UN);
+    }
+
+private:
+    int _fd = -1;
+};
+
+// The one line that says why a file that was left alone is not being used.
+void ReportKeptInMemory(const fs::path& file, const Problem& problem, bool copied) {
+    const char* what = copied ? "progress is read from it but kept in memory for this run"
+                              : "progress is kept in memory for this run";
+    switch (problem.kind) {
+        case Failure::Busy:
+            Log::Error("Preference store {} is locked by another process ({}); {}", file.string(), problem.message, what);
+            break;
+        case Failure::ReadOnly:
+            Log::Error("Preference store {} cannot be written ({}); {}", file.string(), problem.message, what);
+            break;
+        case Failure::Newer:
+            Log::Error("Preference store {} was {}; it is left as it is and {}", file.string(), problem.message, what);
+            break;
+        default:
+            Log::Error("Preference store {} cannot be used ({}); it is left as it is, {}, and it is tried again at "
+                       "the next start",
+                       file.string(), problem.message, what);
+            break;
+    }
+}
+
 }  // namespace
 
-std::shared_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::filesystem::path& file,
+std::shared_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::path& file,
                                                                    std::chrono::milliseconds busyTimeout) {
-    auto make = [](std::unique_ptr<Connection> connection, std::filesystem::path path) {
-        return std::shared_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(std::move(connection), std::move(path)));
+    auto make = [busyTimeout](std::unique_ptr<Connection> connection, fs::path path) {
+        if (!path.empty()) sqlite3_busy_timeout(connection->db, static_cast<int>(busyTimeout.count()));
+        return std::shared_ptr<SqlitePreferenceStore>(
+            new SqlitePreferenceStore(std::move(connection), std::move(path), busyTimeout));
     };
-    auto inMemory = [&] {
-        ConnectFailure ignored;
-        auto connection = Connect(":memory:", busyTimeout, ignored);
-        assert(connection != nullptr);
+    auto inMemory = [&](const Problem& problem, bool readable) {
+        bool read = false;
+        auto connection = InMemory(readable ? &file : nullptr, &read);
+        ReportKeptInMemory(file, problem, read);
         return make(std::move(connection), {});
     };
 
-    ConnectFailure failure;
-    if (auto connection = Connect(file.string(), busyTimeout, failure)) return make(std::move(connection), file);
-    const std::string& reason = failure.message;
+    // A path that cannot even be looked at is left alone.
+    std::string lookError;
+    const Presence presence = Look(file, &lookError);
+    if (presence == Presence::Unknown) return inMemory({Failure::Unavailable, lookError}, false);
 
-    if (failure.busy) {
-        Log::Error("Preference store {} is locked by another process ({}); preferences are kept in memory for this run",
-                   file.string(), reason);
-        return inMemory();
+    StoreLock lock(file);
+    if (!lock.Take(LOCK_SH)) return inMemory({Failure::Busy, "another copy of the game is opening it"}, false);
+
+    Problem problem;
+    std::error_code ec;
+    const auto type = presence == Presence::Present ? fs::status(file, ec).type() : fs::file_type::not_found;
+    if (ec) return inMemory({Failure::Unavailable, ec.message()}, false);
+    if (type != fs::file_type::not_found && type != fs::file_type::regular) {
+        // A folder, a FIFO or a device where the file should be is never opened: it could block.
+        problem = {Failure::Damaged, "it is not a regular file"};
+    } else if (auto connection = Connect(file.string(), problem)) {
+        return make(std::move(connection), file);
     }
-    if (!Exists(file)) {
-        Log::Error("Preference store {} could not be created ({}); preferences are kept in memory for this run",
-                   file.string(), reason);
-        return inMemory();
+
+    if (problem.kind != Failure::Damaged) {
+        const bool readable = problem.kind == Failure::ReadOnly || problem.kind == Failure::Unavailable;
+        return inMemory(problem, readable && type == fs::file_type::regular);
     }
-    std::filesystem::path aside = AsideName(file);
+
+    // Damaged. Every other copy looking at the file lets go of it before this one moves it; one
+    // that was first may already have moved it and started a fresh store, which is then used.
+    lock.Release();
+    if (!lock.Take(LOCK_EX)) return inMemory({Failure::Busy, "another copy of the game is opening it"}, false);
+    if (Look(file) != Presence::Present || fs::status(file, ec).type() == fs::file_type::regular) {
+        Problem again;
+        if (auto connection = Connect(file.string(), again)) return make(std::move(connection), file);
+        if (again.kind != Failure::Damaged) return inMemory(again, false);
+    }
+
     std::string moveError;
-    if (!MoveAside(file, aside, moveError)) {
+    const auto aside = AsideName(file, moveError);
+    if (!aside || !MoveAside(file, *aside, moveError)) {
         Log::Error("Preference store {} could not be used ({}) nor moved aside ({}); preferences are kept in memory "
                    "for this run",
-                   file.string(), reason, moveError);
-        return inMemory();
+                   file.string(), problem.message, moveError);
+        return make(InMemory(nullptr), {});
     }
-    ConnectFailure fresh;
-    if (auto connection = Connect(file.string(), busyTimeout, fresh)) {
+    Problem fresh;
+    if (auto connection = Connect(file.string(), fresh)) {
         Log::Error("Preference store {} could not be used ({}); moved it to {} and started a fresh store", file.string(),
-                   reason, aside.string());
+                   problem.message, aside->string());
         return make(std::move(connection), file);
     }
     Log::Error("Preference store {} could not be used ({}); moved it to {}, but a fresh store could not be created "
                "({}); preferences are kept in memory for this run",
-               file.string(), reason, aside.string(), fresh.message);
-    return inMemory();
+               file.string(), problem.message, aside->string(), fresh.message);
+    return make(InMemory(nullptr), {});
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::unique_ptr<Connection> connection, std::filesystem::path path)
-    : _connection(std::move(connection)), _path(std::move(path)) {}
+SqlitePreferenceStore::SqlitePreferenceStore(std::unique_ptr<Connection> connection, fs::path path,
+                                             std::chrono::milliseconds busyTimeout)
+    : _connection(std::move(connection)), _path(std::move(path)), _busyTimeout(busyTimeout) {}
 
-SqlitePreferenceStore::~SqlitePreferenceStore() { Commit(); }
-
-sqlite3_stmt* SqlitePreferenceStore::Find(std::string_view key) {
-    sqlite3_stmt* select = _connection->select;
-    sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(select);
-    if (rc == SQLITE_ROW) return select;
-    if (rc != SQLITE_DONE) Log::Error("Preference store could not read {}: {}", key, _connection->Message());
-    sqlite3_reset(select);
-    sqlite3_clear_bindings(select);
-    return nullptr;
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    if (_pending.empty()) return;
+    // Leaving is not a frame: the last commit may wait a little longer for another copy's lock.
+    sqlite3_busy_timeout(_connection->db, static_cast<int>(kCloseBusyTimeout.count()));
+    std::string error;
+    bool busy = false;
+    if (!TryCommit(error, busy))
+        Log::Error("Preference store {} could not save {} changes before closing: {}", _path.string(), _pending.size(),
+                   error);
 }
+
+class SqlitePreferenceStore::CallTimer {
+public:
+    explicit CallTimer(SqlitePreferenceStore& store) : _store(store), _start(std::chrono::steady_clock::now()) {
+        if (!store._pending.empty() && store._batchDepth == 0 && _start - store._lastAttempt >= kRetryEvery)
+            store.Commit();
+    }
+    ~CallTimer() {
+        const auto took = std::chrono::steady_clock::now() - _start;
+        if (took > _store._longestCall) _store._longestCall = took;
+    }
+    CallTimer(const CallTimer&) = delete;
+    CallTimer& operator=(const CallTimer&) = delete;
+
+private:
+    SqlitePreferenceStore& _store;
+    std::chrono::steady_clock::time_point _start;
+};
 
 namespace {
 
@@ -250,7 +546,26 @@ struct RowGuard {
 
 }  // namespace
 
+const SqlitePreferenceStore::Value* SqlitePreferenceStore::Pending(std::string_view key) const {
+    auto found = _pending.find(key);
+    return found != _pending.end() ? &found->second : nullptr;
+}
+
+sqlite3_stmt* SqlitePreferenceStore::Find(std::string_view key) {
+    sqlite3_stmt* select = _connection->select;
+    sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (sqlite3_step(select) == SQLITE_ROW) return select;
+    sqlite3_reset(select);
+    sqlite3_clear_bindings(select);
+    return nullptr;
+}
+
 std::int32_t SqlitePreferenceStore::GetInt(std::string_view key, std::int32_t defaultValue) {
+    CallTimer timer(*this);
+    if (const Value* value = Pending(key)) {
+        const auto* number = std::get_if<std::int32_t>(value);
+        return number != nullptr ? *number : defaultValue;
+    }
     RowGuard row{Find(key)};
     if (row.statement == nullptr || sqlite3_column_type(row.statement, 0) != SQLITE_INTEGER) return defaultValue;
     sqlite3_int64 value = sqlite3_column_int64(row.statement, 0);
@@ -260,6 +575,11 @@ std::int32_t SqlitePreferenceStore::GetInt(std::string_view key, std::int32_t de
 }
 
 std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view defaultValue) {
+    CallTimer timer(*this);
+    if (const Value* value = Pending(key)) {
+        const auto* text = std::get_if<std::string>(value);
+        return text != nullptr ? *text : std::string(defaultValue);
+    }
     RowGuard row{Find(key)};
     if (row.statement == nullptr || sqlite3_column_type(row.statement, 0) != SQLITE_TEXT)
         return std::string(defaultValue);
@@ -268,56 +588,85 @@ std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_v
 }
 
 bool SqlitePreferenceStore::HasKey(std::string_view key) {
+    CallTimer timer(*this);
+    if (Pending(key) != nullptr) return true;
     RowGuard row{Find(key)};
     return row.statement != nullptr;
 }
 
-void SqlitePreferenceStore::SetInt(std::string_view key, std::int32_t value) { Store(key, value, nullptr); }
+void SqlitePreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+    CallTimer timer(*this);
+    _pending.insert_or_assign(std::string(key), Value(value));
+}
 
-void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) { Store(key, 0, &value); }
-
-void SqlitePreferenceStore::Store(std::string_view key, std::int32_t intValue, const std::string_view* textValue) {
-    EnsureTransaction();
-    sqlite3_stmt* upsert = _connection->upsert;
-    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (textValue != nullptr) {
-        sqlite3_bind_text(upsert, 2, textValue->data(), static_cast<int>(textValue->size()), SQLITE_STATIC);
-    } else {
-        sqlite3_bind_int(upsert, 2, intValue);
-    }
-    int rc = sqlite3_step(upsert);
-    sqlite3_reset(upsert);
-    sqlite3_clear_bindings(upsert);
-    if (rc != SQLITE_DONE) Log::Error("Preference store could not write {}: {}", key, _connection->Message());
+void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
+    CallTimer timer(*this);
+    _pending.insert_or_assign(std::string(key), Value(std::string(value)));
 }
 
 void SqlitePreferenceStore::Flush() {
+    CallTimer timer(*this);
     if (_batchDepth == 0) Commit();
 }
 
-void SqlitePreferenceStore::BeginBatch() {
-    // The transaction opens at once so that the batch's reads share it too.
-    if (_batchDepth++ == 0) EnsureTransaction();
-}
+void SqlitePreferenceStore::BeginBatch() { ++_batchDepth; }
 
 void SqlitePreferenceStore::EndBatch() {
+    CallTimer timer(*this);
     assert(_batchDepth > 0);
     if (_batchDepth > 0 && --_batchDepth == 0) Commit();
 }
 
-void SqlitePreferenceStore::EnsureTransaction() {
-    if (sqlite3_get_autocommit(_connection->db) == 0) return;
-    // Without a transaction each write still commits on its own.
-    if (!_connection->Run(_connection->begin))
-        Log::Error("Preference store could not begin a transaction: {}", _connection->Message());
+void SqlitePreferenceStore::Commit() {
+    if (_pending.empty()) return;
+    _lastAttempt = std::chrono::steady_clock::now();
+    std::string error;
+    bool busy = false;
+    if (TryCommit(error, busy)) {
+        if (!_reportedFailure.empty()) Log::Info("Preference store {} saved the changes it held", _path.string());
+        _reportedFailure.clear();
+        return;
+    }
+    // One line for a run of failures of one kind; the changes stay in memory and go with the next commit.
+    const std::string failure = busy ? "busy" : error;
+    if (failure == _reportedFailure) return;
+    _reportedFailure = failure;
+    if (busy) {
+        Log::Error("Preference store {} is being written by another copy of the game; changes are kept in memory "
+                   "and saved when it is free",
+                   _path.string());
+    } else {
+        Log::Error("Preference store {} could not save its changes ({}); they are kept in memory and saved again "
+                   "with the next change",
+                   _path.string(), error);
+    }
 }
 
-void SqlitePreferenceStore::Commit() {
-    // SQLite may have rolled an open transaction back after an I/O error; then there is nothing to commit.
-    if (sqlite3_get_autocommit(_connection->db) != 0) return;
-    if (_connection->Run(_connection->commit)) return;
-    Log::Error("Preference store could not save its changes: {}", _connection->Message());
-    _connection->Run(_connection->rollback);
+bool SqlitePreferenceStore::TryCommit(std::string& error, bool& busy) {
+    Connection& c = *_connection;
+    int rc = c.Run(c.begin);
+    if (rc == SQLITE_DONE) {
+        for (const auto& [key, value] : _pending) {
+            sqlite3_bind_text(c.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (const auto* text = std::get_if<std::string>(&value))
+                sqlite3_bind_text(c.upsert, 2, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_int(c.upsert, 2, std::get<std::int32_t>(value));
+            rc = c.Run(c.upsert);
+            sqlite3_clear_bindings(c.upsert);
+            if (rc != SQLITE_DONE) break;
+        }
+        if (rc == SQLITE_DONE) rc = c.Run(c.commit);
+        if (rc == SQLITE_DONE) {
+            _pending.clear();
+            return true;
+        }
+    }
+    error = c.Message();
+    busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    // SQLite may have rolled the transaction back itself after an I/O error.
+    if (sqlite3_get_autocommit(c.db) == 0) c.Run(c.rollback);
+    return false;
 }
 
 }  // namespace quorvale

@@ -1,9 +1,9 @@
 #include "platform/window/InputScript.h"
 
+#include "platform/files/InputFile.h"
+
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace quorvale {
 
@@ -140,14 +140,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::Load(const std::filesystem::path& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path.string();
+    std::string text;
+    if (!ReadInputFile(path, MAX_SCRIPT_BYTES, text, error)) {
+        error = "cannot read " + path.string() + ": " + error;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    auto script = Parse(text.str(), error);
+    auto script = Parse(text, error);
     if (!script) error = path.string() + ": " + error;
     return script;
 }

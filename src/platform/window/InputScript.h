@@ -50,10 +50,13 @@ class InputScript {
 public:
     // Swipes cover this many points.
     static constexpr float kSwipeLength = 100.0f;
+    // Longer script files are refused unread.
+    static constexpr std::size_t MAX_SCRIPT_BYTES = 1 << 20;
 
     // Parses a script; on the first bad line, nothing, with "line N: what is wrong" in error.
     static std::optional<InputScript> Parse(std::string_view text, std::string& error);
-    // Reads and parses a file; a file that cannot be read is an error naming it.
+    // Reads and parses a file; a file that cannot be read, is no regular file or is larger than
+    // MAX_SCRIPT_BYTES is an error naming it.
     static std::optional<InputScript> Load(const std::filesystem::path& path, std::string& error);
     // The game's key of a name as scripts spell it ("Right", "Return", "F12"…), or None.
     static KeyCode KeyNamed(std::string_view name);

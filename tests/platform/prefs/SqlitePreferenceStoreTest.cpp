@@ -10,7 +10,6 @@
 #include <functional>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <set>
 
 namespace quorvale {
@@ -35,12 +34,32 @@ std::string RandomBytes(std::size_t count, unsigned seed) {
     return bytes;
 }
 
+// Whether name is "prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS", perhaps with "-n" after it.
+bool IsAsideName(std::string_view name) {
+    constexpr std::string_view prefix = "prefs.sqlite3.corrupt-";
+    if (name.substr(0, prefix.size()) != prefix) return false;
+    name.remove_prefix(prefix.size());
+    auto digits = [&name](std::size_t count) {
+        if (name.size() < count) return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (name[i] < '0' || name[i] > '9') return false;
+        name.remove_prefix(count);
+        return true;
+    };
+    if (!digits(8) || name.empty() || name.front() != '-') return false;
+    name.remove_prefix(1);
+    if (!digits(6)) return false;
+    if (name.empty()) return true;
+    if (name.front() != '-' || name.size() < 2) return false;
+    name.remove_prefix(1);
+    return digits(name.size());
+}
+
 // The files the store has moved aside in folder.
 std::vector<fs::path> AsideFiles(const fs::path& folder) {
-    static const std::regex name(R"(prefs\.sqlite3\.corrupt-\d{8}-\d{6}(-\d+)?)");
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
+        if (IsAsideName(entry.path().filename().string())) found.push_back(entry.path());
     return found;
 }
 

@@ -11,12 +11,17 @@ namespace quorvale::test {
 
 class SqliteProbe {
 public:
-    explicit SqliteProbe(const std::filesystem::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    explicit SqliteProbe(const std::filesystem::path& file, int flags = SQLITE_OPEN_READWRITE) {
+        if (sqlite3_open_v2(file.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
             sqlite3_close_v2(_db);
             _db = nullptr;
         }
     }
+    // A probe on a file it creates when there is none, to lay out stores by hand.
+    static SqliteProbe Create(const std::filesystem::path& file) {
+        return SqliteProbe(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    }
+    SqliteProbe(SqliteProbe&& other) noexcept : _db(other._db) { other._db = nullptr; }
     ~SqliteProbe() { sqlite3_close_v2(_db); }
     SqliteProbe(const SqliteProbe&) = delete;
     SqliteProbe& operator=(const SqliteProbe&) = delete;
@@ -36,6 +41,17 @@ public:
             return result;
         sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (sqlite3_step(statement) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+    // The first column of the first row of a query, as text; empty when there is none.
+    std::string Value(const char* sql) {
+        std::string result;
+        sqlite3_stmt* statement = nullptr;
+        if (_db == nullptr || sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK) return result;
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr)
             result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         sqlite3_finalize(statement);
         return result;

@@ -52,10 +52,13 @@ std::vector<std::int16_t> Convert(const AudioClip& clip, int deviceRate, int dev
     std::vector<std::int16_t> pcm;
     pcm.reserve(frames * static_cast<std::size_t>(deviceChannels));
     for (std::size_t frame = 0; frame < frames; ++frame) {
-        float sample = in[frame];
-        if (clip.SampleRate() != deviceRate) {
+        // Resampled up, there are more frames than input samples: only the interpolation reads.
+        float sample = 0.0f;
+        if (clip.SampleRate() == deviceRate) {
+            sample = in[frame];
+        } else {
             const double at = static_cast<double>(frame) * step;
-            const auto index = static_cast<std::size_t>(at);
+            const std::size_t index = std::min(static_cast<std::size_t>(at), in.size() - 1);
             const std::size_t next = std::min(index + 1, in.size() - 1);
             const auto fraction = static_cast<float>(at - static_cast<double>(index));
             sample = in[index] + (in[next] - in[index]) * fraction;
