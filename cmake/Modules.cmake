@@ -34,9 +34,11 @@ function(quorvale_module name)
   endif()
 endfunction()
 
-# quorvale_test(NAME DIRS dir... DEPS target...): one GoogleTest program of every test in the dirs.
+# quorvale_test(NAME [REAL_TIME] DIRS dir... DEPS target...): one GoogleTest program of every test
+# in the dirs. REAL_TIME tests play on the wall clock; in the sanitizer build they run one at a time,
+# since the sanitizers slow everything running beside them.
 function(quorvale_test name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "REAL_TIME" "" "DIRS;DEPS" ${ARGN})
   set(sources "")
   foreach(dir ${T_DIRS})
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp")
@@ -52,7 +54,10 @@ function(quorvale_test name)
   target_compile_definitions(${name} PRIVATE
     QUORVALE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     QUORVALE_BINARY="$<TARGET_FILE:quorvale>")
-  if(QUORVALE_TEST_PRELOAD)
+  if(QUORVALE_TEST_PRELOAD AND T_REAL_TIME)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+                         ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
+  elseif(QUORVALE_TEST_PRELOAD)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -1,6 +1,8 @@
 #include "platform/audio/RecordingAudioBackend.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace quorvale {
 
@@ -24,9 +26,16 @@ std::ostream& operator<<(std::ostream& out, const AudioRequest& request) {
                << (request.loop ? ", loop" : "") << ", voice " << request.voice << ")";
 }
 
+void RecordingAudioBackend::Record(AudioRequest request) {
+    // The oldest half goes at once, so that keeping the journal bounded costs little per request.
+    if (_requests.size() >= 2 * MAX_REQUESTS)
+        _requests.erase(_requests.begin(), _requests.end() - static_cast<std::ptrdiff_t>(MAX_REQUESTS));
+    _requests.push_back(std::move(request));
+}
+
 void RecordingAudioBackend::Load(const AudioClip& clip) {
     if (!_loaded.insert(clip.Name()).second) return;
-    _requests.push_back({AudioRequest::Kind::Load, clip.Name()});
+    Record({AudioRequest::Kind::Load, clip.Name()});
 }
 
 bool RecordingAudioBackend::IsLoaded(std::string_view clipName) const { return _loaded.contains(clipName); }
@@ -37,22 +46,27 @@ void RecordingAudioBackend::EnsureLoaded(const AudioClip& clip) {
 
 void RecordingAudioBackend::PlayOneShot(const AudioClip& clip, float volume) {
     EnsureLoaded(clip);
-    _requests.push_back({AudioRequest::Kind::PlayOneShot, clip.Name(), volume});
+    Record({AudioRequest::Kind::PlayOneShot, clip.Name(), volume});
 }
 
 AudioBackend::Voice RecordingAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
     EnsureLoaded(clip);
     const Voice voice = _nextVoice++;
+    if (_voices.size() >= MAX_VOICES) {
+        // Voices are numbered in order, so the map's first ended ones are the oldest.
+        for (auto it = _voices.begin(); it != _voices.end() && _voices.size() >= MAX_VOICES / 2;)
+            it = it->second.playing ? std::next(it) : _voices.erase(it);
+    }
     // Only a looping voice is still sounding once Play returns.
     _voices[voice] = {clip.Name(), volume, loop};
-    _requests.push_back({AudioRequest::Kind::Play, clip.Name(), volume, loop, voice});
+    Record({AudioRequest::Kind::Play, clip.Name(), volume, loop, voice});
     return voice;
 }
 
 void RecordingAudioBackend::Stop(Voice voice) {
     auto it = _voices.find(voice);
     if (it == _voices.end()) return;
-    _requests.push_back({AudioRequest::Kind::Stop, it->second.clip, it->second.volume, false, voice});
+    Record({AudioRequest::Kind::Stop, it->second.clip, it->second.volume, false, voice});
     it->second.playing = false;
 }
 
@@ -60,7 +74,7 @@ void RecordingAudioBackend::SetVolume(Voice voice, float volume) {
     auto it = _voices.find(voice);
     if (it == _voices.end()) return;
     it->second.volume = volume;
-    _requests.push_back({AudioRequest::Kind::SetVolume, it->second.clip, volume, false, voice});
+    Record({AudioRequest::Kind::SetVolume, it->second.clip, volume, false, voice});
 }
 
 bool RecordingAudioBackend::IsPlaying(Voice voice) const {
