@@ -47,8 +47,8 @@ void BuildTitle(SceneObject& title, PlayButton*& play) {
             default: AddButton<InfoButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
         }
     }
-    Words(title, "Enter plays  \u00B7  Tab and arrows choose  \u00B7  F9 jumps to a stage", {375, 300}, 24, kSoftInk,
-          {600, 40});
+    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F9: stage jump", {375, 300}, 28, kSoftInk,
+          {640, 44});
 }
 
 void BuildSettings(SceneObject& setting) {

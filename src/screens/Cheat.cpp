@@ -51,9 +51,17 @@ void Cheat::Awake() {
 
 void Cheat::OnEnable() {
     if (Message) Message->text.clear();
-    if (_filled || !inputfield) return;
+    if (!inputfield) return;
+    // The field takes the keyboard at once, so a number can be typed straight away.
+    if (UiSystem* ui = UiSystem::Current()) ui->Router().FocusField(inputfield);
+    if (_filled) return;
     _filled = true;
     inputfield->text = std::to_string(UserData::GetCurrentStage());
+}
+
+void Cheat::OnDisable() {
+    UiSystem* ui = UiSystem::Current();
+    if (ui && inputfield && ui->Router().FocusedField() == inputfield) ui->Router().FocusField(nullptr);
 }
 
 void Cheat::Submit() {

@@ -23,6 +23,7 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
     // Reads the field: a whole stage number (optional sign, surrounding blanks) jumps there.
     void Submit();
