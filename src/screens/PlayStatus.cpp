@@ -22,8 +22,11 @@ void PlayStatus::Update() {
     if (_stagePlayed == 0) _stagePlayed = game->CurrentStage;
 
     UiSystem* ui = UiSystem::Current();
-    // Arrows are the board's while a move can be played; otherwise they walk the buttons.
-    if (ui) ui->arrowKeys = !game->IsPlaying();
+    // Arrows walk the buttons on the title and the result panels; from the play button on they are
+    // the board's (an early arrow while the board rises must not move the focus either).
+    const bool decided = game->State() == GameController::StageState::Cleared ||
+                         game->State() == GameController::StageState::Lost;
+    if (ui) ui->arrowKeys = !game->IsStarted() || decided;
     const bool typing = ui && ui->IsTyping();
     // A key the canvas took this frame (Return on a focused button) is not also a shortcut.
     const auto pressed = [&](KeyCode key) { return !typing && Input::GetKeyDown(key) && !(ui && ui->UsedKey(key)); };
