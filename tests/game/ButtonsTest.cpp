@@ -142,6 +142,42 @@ TEST_F(ScreensTest, SettingsAndBackSlideTheStrip) {
     EXPECT_EQ(Ui().Level.front()->GetTransform().localPosition.x, 0.0f);
 }
 
+// The names of the objects Tab visits, from the first press until the focus comes round again.
+std::vector<std::string> TabRound(GameHarness& h) {
+    std::vector<std::string> visited;
+    for (int i = 0; i < 20; ++i) {
+        h.Key(KeyCode::Tab);
+        Button* focused = UiSystem::Current()->Router().Focused();
+        if (!focused) break;
+        if (!visited.empty() && visited.front() == focused->Object().name) break;
+        visited.push_back(focused->Object().name);
+    }
+    return visited;
+}
+
+TEST_F(ScreensTest, TabVisitsTheButtonsOnScreenOnly) {
+    Open(kClearBoard, 2, false);
+    EXPECT_THAT(TabRound(h), ElementsAre("PlayButton", "LevelButton", "SettingButton", "RateButton", "RankingButton",
+                                         "PrivacyButton", "InfoButton"))
+        << "the settings beside the title are off the canvas";
+    ButtonOn(*Ui().Title.front(), "SettingButton").Click();
+    h.RunSeconds(0.3f);
+    EXPECT_THAT(TabRound(h), ElementsAre("SoundButton", "MusicButton", "VibrateButton", "TitleBackButton"));
+    // Arrows walk the settings too, and Return presses the focused switch.
+    UiSystem::Current()->Router().Focus(&ButtonOn(*Ui().Setting.front(), "SoundButton"));
+    h.Key(KeyCode::Down);
+    EXPECT_EQ(UiSystem::Current()->Router().Focused()->Object().name, "MusicButton");
+    h.Key(KeyCode::Return);
+    EXPECT_EQ(UserData::GetMusic(), 1);
+}
+
+TEST_F(ScreensTest, DuringPlayTheArrowsMoveThePieceNotTheFocus) {
+    Open(kClearBoard, 2, true);
+    UiSystem::Current()->Router().Focus(&ButtonOn(*Ui().Game.front(), "HomeButton"));
+    EXPECT_TRUE(h.Key('R').has_value());
+    EXPECT_EQ(UiSystem::Current()->Router().Focused()->Object().name, "HomeButton");
+}
+
 struct KeyCase {
     const char* name;
     KeyCode key;
