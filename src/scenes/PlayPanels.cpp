@@ -8,6 +8,7 @@
 #include "screens/Buttons.h"
 #include "screens/Cheat.h"
 #include "screens/EndingController.h"
+#include "screens/LevelButton.h"
 #include "screens/PlayStatus.h"
 #include "screens/TutorialController.h"
 #include "screens/UiController.h"
@@ -76,15 +77,17 @@ void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
 }
 
 void BuildOver(SceneObject& over, PlayStatus& status) {
-    Backdrop(over, {375, 740}, {660, 620});
+    Backdrop(over, {375, 750}, {660, 580});
     Words(over, "Boxed in!", {375, 965}, 68, kRed);
     Words(over, "No move is left to reach the remaining coins.", {375, 885}, 30, kSoftInk, {560, 80});
-    AddEnding(over, false, 755);
-    auto& retry = AddButton<RetryButton>(over, "RetryButton", Look::Primary, {375, 590}, {300, 112}, "Retry");
+    AddEnding(over, false, 760);
+    auto& retry = AddButton<RetryButton>(over, "RetryButton", Look::Primary, {375, 615}, {300, 112}, "Retry");
     retry.IsClear = false;
     retry.Object().GetComponent<Button>()->focusOrder = -1;
-    AddButton<HomeButton>(over, "HomeButton", Look::Icon, {590, 590}, {96, 96}, "icon_home", "Home");
-    Words(over, "Enter or R: try again", {375, 475}, 26, kSoftInk);
+    // The stage selection waits beside this panel after a loss and slides in from the right.
+    AddButton<LevelButton>(over, "LevelButton", Look::Icon, {160, 615}, {96, 96}, "icon_stages", "Stages");
+    AddButton<HomeButton>(over, "HomeButton", Look::Icon, {590, 615}, {96, 96}, "icon_home", "Home");
+    Words(over, "Enter or R: try again", {375, 500}, 26, kSoftInk);
     status.OverRetry = &retry;
 }
 
