@@ -4,6 +4,8 @@
 
 namespace quorvale {
 
-void LevelButton::OnClickButton() { UiController::Instance()->ShowLevelUI(); }
+void LevelButton::OnClickButton() {
+    if (UiController* ui = UiController::Instance()) ui->ShowLevelUI();
+}
 
 }  // namespace quorvale

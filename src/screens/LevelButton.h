@@ -1,5 +1,5 @@
 #pragma once
-// Brings the stage selection in from the right.
+// The title's button that opens the stage selection.
 #include "screens/ButtonAssisstant.h"
 
 namespace quorvale {

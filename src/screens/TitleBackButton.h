@@ -1,5 +1,5 @@
 #pragma once
-// Brings the title back onto the strip.
+// Back to the title from the stage selection or the settings.
 #include "screens/ButtonAssisstant.h"
 
 namespace quorvale {
