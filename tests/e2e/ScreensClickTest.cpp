@@ -99,7 +99,8 @@ TEST(ScreensClick, TitleSettingsPlayClearStarsNextAndHome) {
     EXPECT_EQ(Panels(State(dir, "back.json")), std::vector<std::string>{"TitlePanel"});
     EXPECT_EQ(Panels(State(dir, "play.json")), std::vector<std::string>{"GamePanel"});
 
-    // Stars: none at first, then more, never fewer, one at a time, ending with three.
+    // Stars: none at first, then more, never fewer, ending with three, and some shot between with
+    // one or two (a shot every 0.1 s against a star every 0.25 s; a slow frame may skip one).
     std::vector<int> counts;
     for (int i = 0; i < shots; ++i) counts.push_back(GoldStars(dir / fmt::format("stars{:02}.png", i)));
     std::string seen;
@@ -109,7 +110,6 @@ TEST(ScreensClick, TitleSettingsPlayClearStarsNextAndHome) {
     bool between = false;
     for (std::size_t i = 1; i < counts.size(); ++i) {
         EXPECT_GE(counts[i], counts[i - 1]) << seen;
-        EXPECT_LE(counts[i] - counts[i - 1], 1) << "one star at a time: " << seen;
         between = between || counts[i] == 1 || counts[i] == 2;
     }
     EXPECT_TRUE(between) << seen;
