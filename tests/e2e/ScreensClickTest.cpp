@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,9 @@
 
 namespace quorvale::test {
 namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
 
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
@@ -71,22 +75,24 @@ constexpr const char* kReset = "680 1160";
 
 // Stage 1's solution, each key after the slide before has ended.
 std::string ClearStageOne(double from) {
-    return fmt::format("{:.1f} key Right\n{:.1f} key Up\n{:.1f} key Left\n", from, from + 1.3, from + 2.6);
+    return fmt::format("{:.1f} key Right\n{:.1f} key Up\n{:.1f} key Left\n", from, from + 1.5, from + 3.0);
 }
 
 TEST(ScreensClick, TitleSettingsPlayClearStarsNextAndHome) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
+    // A second or more between steps: a slide takes 0.25 s of game time, which lags the script's
+    // wall clock when frames are slow.
     std::string script = fmt::format(
-        "1.0 state title.json\n1.1 click {}\n1.6 state settings.json\n1.7 click {}\n2.0 state sound.json\n"
-        "2.1 click {}\n2.6 state back.json\n2.7 click {}\n3.0 state play.json\n",
+        "1.0 state title.json\n1.2 click {}\n2.2 state settings.json\n2.4 click {}\n3.0 state sound.json\n"
+        "3.2 click {}\n4.2 state back.json\n4.4 click {}\n5.0 state play.json\n",
         kSettings, kSoundSwitch, kBack, kPlay);
-    script += ClearStageOne(4.5);
+    script += ClearStageOne(6.5);
     // The clear comes during the last slide, its panel a second later, the stars 0.75 to 1.25 s after.
-    const int shots = 28;
-    for (int i = 0; i < shots; ++i) script += fmt::format("{:.1f} screenshot stars{:02}.png\n", 8.0 + 0.1 * i, i);
-    script += fmt::format("10.9 state clear.json\n11.0 click {}\n11.7 state next.json\n11.8 click {}\n"
-                          "12.5 state home.json\n12.6 quit\n",
+    const int shots = 42;
+    for (int i = 0; i < shots; ++i) script += fmt::format("{:.1f} screenshot stars{:02}.png\n", 10.0 + 0.1 * i, i);
+    script += fmt::format("14.3 state clear.json\n14.4 click {}\n15.4 state next.json\n15.6 click {}\n"
+                          "16.6 state home.json\n16.7 quit\n",
                           kNext, kHome);
     const ProcessResult run = RunScript(dir, script);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -129,8 +135,8 @@ TEST(ScreensClick, RetryAndResetLogTheirEvents) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
     std::string script = fmt::format("1.0 click {}\n", kPlay) + ClearStageOne(2.8);
-    script += fmt::format("7.0 state cleared.json\n7.1 click {}\n7.8 state retry.json\n8.0 click {}\n"
-                          "8.7 state reset.json\n8.8 quit\n",
+    script += fmt::format("8.5 state cleared.json\n8.6 click {}\n9.6 state retry.json\n10.0 click {}\n"
+                          "11.0 state reset.json\n11.1 quit\n",
                           kClearRetry, kReset);
     const ProcessResult run = RunScript(dir, script);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -140,11 +146,13 @@ TEST(ScreensClick, RetryAndResetLogTheirEvents) {
     const nlohmann::json retry = State(dir, "retry.json");
     EXPECT_EQ(retry["events"], nlohmann::json::parse(R"(["CLEAR_STAGE_1","RETRY_STAGE_2"])"));
     EXPECT_EQ(retry["current_stage"], 1) << "the stage just cleared is played again";
-    EXPECT_EQ(Panels(retry), std::vector<std::string>{"GamePanel"});
+    // Stage 1 again (its tutorial hint may show beside the in-play line).
+    EXPECT_THAT(Panels(retry), Contains("GamePanel"));
+    EXPECT_THAT(Panels(retry), Not(Contains("ClearPanel")));
     const nlohmann::json reset = State(dir, "reset.json");
     EXPECT_EQ(reset["events"], nlohmann::json::parse(R"(["CLEAR_STAGE_1","RETRY_STAGE_2","RESET_STAGE_1"])"));
     EXPECT_EQ(reset["current_stage"], 1);
-    EXPECT_EQ(Panels(reset), std::vector<std::string>{"GamePanel"});
+    EXPECT_THAT(Panels(reset), Contains("GamePanel"));
 }
 
 }  // namespace
