@@ -1,15 +1,25 @@
+#include "platform/render/Panel.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/InputField.h"
+#include "progress/UserData.h"
 #include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
+#include "scenes/WidgetKit.h"
+#include "screens/Buttons.h"
+#include "screens/Cheat.h"
+#include "screens/EndingController.h"
+#include "screens/LevelButton.h"
 #include "screens/PlayStatus.h"
 #include "screens/TutorialController.h"
 #include "screens/UiController.h"
+
+#include <fmt/format.h>
 
 #include <string>
 
 namespace quorvale {
 
-using namespace panelkit;
+using namespace widgetkit;
 
 namespace {
 
@@ -24,34 +34,109 @@ constexpr TutorialStep kTutorial[] = {
     {"\u2190", "Collect every coin to clear the stage."},
 };
 constexpr int kTutorialSteps = 3;
+constexpr int kCheatLayer = 4;
+
+void BuildHud(SceneObject& hud, PlayStatus& status) {
+    panelkit::Card(hud, {375, 1274}, {720, 92}, {1, 1, 1, 0.92f});
+    status.StageLabel = &panelkit::Text(hud, "", {40, 1274}, 40, kInk, TextAlignment::Left);
+    status.CoinsLabel = &panelkit::Text(hud, "", {375, 1274}, 40, {0.75f, 0.55f, 0.05f, 1.0f});
+    status.TimeLabel = &panelkit::Text(hud, "", {710, 1274}, 40, kInk, TextAlignment::Right);
+    AddButton<HomeButton>(hud, "HomeButton", Look::Icon, {70, 1160}, {84, 84}, "icon_home", "Home");
+    AddButton<ResetGameButton>(hud, "ResetGameButton", Look::Icon, {680, 1160}, {84, 84}, "icon_reset", "Reset");
+}
+
+// The time of the attempt under its heading; the controller fills it in when the panel shows.
+EndingController& AddEnding(SceneObject& panel, bool isClear, float timeY) {
+    auto& ending = panel.AddComponent<EndingController>();
+    ending.IsClear = isClear;
+    Words(panel, "TIME", {375, timeY + 52}, 28, kSoftInk);
+    ending.TimerLabel = &Words(panel, "", {375, timeY}, 64, kInk);
+    return ending;
+}
+
+void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
+    Backdrop(clear, {375, 720}, {660, 760});
+    Words(clear, "Stage cleared!", {375, 1010}, 68, kGreen);
+    Words(clear, fmt::format("Stage {}", stage), {375, 935}, 34, kSoftInk);
+    EndingController& ending = AddEnding(clear, true, 640);
+    auto& stars = Child(clear, "Rating").AddComponent<Sprite>();
+    stars.spriteName = EndingController::RatingSprite(0);
+    stars.position = {375, 815};
+    stars.size = {378, 135};
+    ending.Rating = &stars;
+
+    auto& next = AddButton<NextButton>(clear, "NextButton", Look::Primary, {375, 490}, {300, 112}, "Next");
+    next.Object().GetComponent<Button>()->focusOrder = -1;
+    auto& retry = AddButton<RetryButton>(clear, "RetryButton", Look::Icon, {160, 490}, {96, 96}, "icon_retry", "Retry");
+    retry.IsClear = true;
+    retry.StagePlayed = stage;
+    AddButton<HomeButton>(clear, "HomeButton", Look::Icon, {590, 490}, {96, 96}, "icon_home", "Home");
+    Words(clear, "Enter: next stage  \u00B7  R: retry", {375, 385}, 26, kSoftInk);
+    status.Next = &next;
+    status.ClearRetry = &retry;
+}
+
+void BuildOver(SceneObject& over, PlayStatus& status) {
+    Backdrop(over, {375, 750}, {660, 580});
+    Words(over, "Boxed in!", {375, 965}, 68, kRed);
+    Words(over, "No move is left to reach the remaining coins.", {375, 885}, 30, kSoftInk, {560, 80});
+    AddEnding(over, false, 760);
+    auto& retry = AddButton<RetryButton>(over, "RetryButton", Look::Primary, {375, 615}, {300, 112}, "Retry");
+    retry.IsClear = false;
+    retry.Object().GetComponent<Button>()->focusOrder = -1;
+    // The stage selection waits beside this panel after a loss and slides in from the right.
+    AddButton<LevelButton>(over, "LevelButton", Look::Icon, {160, 615}, {96, 96}, "icon_stages", "Stages");
+    AddButton<HomeButton>(over, "HomeButton", Look::Icon, {590, 615}, {96, 96}, "icon_home", "Home");
+    Words(over, "Enter or R: try again", {375, 500}, 26, kSoftInk);
+    status.OverRetry = &retry;
+}
+
+void BuildCheat(SceneObject& canvas) {
+    Engine& engine = *Engine::Current();
+    SceneObject& panel = engine.CreateObject("CheatPanel", &canvas.GetTransform());
+    // The whole canvas dimmed under the panel: what is behind it is not to be worked meanwhile.
+    auto& dim = panel.AddComponent<Panel>();
+    dim.position = {375, 667};
+    dim.size = {750, 1334};
+    dim.cornerRadius = 0.0f;
+    dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
+    dim.layer = kCheatLayer;
+    Backdrop(panel, {375, 700}, {600, 480}, kCheatLayer);
+    Words(panel, "Jump to stage", {375, 860}, 48, kInk, {520, 0}, kCheatLayer);
+    SceneObject& fieldObject = Child(panel, "InputField");
+    auto& field = fieldObject.AddComponent<InputField>();
+    field.position = {375, 755};
+    field.size = {300, 96};
+    field.layer = kCheatLayer;
+    field.characterLimit = 6;
+    field.placeholder = fmt::format("1 to {}", UserData::MAX_STAGE);
+    auto& cheat = panel.AddComponent<Cheat>();
+    cheat.inputfield = &field;
+    cheat.Message = &Words(panel, "", {375, 670}, 30, kRed, {520, 0}, kCheatLayer);
+
+    auto& go = MakeButton(Child(panel, "GoButton"), Look::Primary, {475, 565}, {180, 96}, "Go", "", kCheatLayer);
+    go.OnClick([&cheat] { cheat.Submit(); });
+    auto& close = MakeButton(Child(panel, "CloseButton"), Look::Light, {275, 565}, {180, 96}, "Close", "", kCheatLayer);
+    close.OnClick([&panel] { panel.SetActive(false); });
+    panel.SetActive(false);
+    Ensure<CheatKey>(canvas).Panel = &panel;
+}
 
 }  // namespace
 
 void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
     Engine& engine = *Engine::Current();
-    ui.Game = Group(canvas, "GamePanel", false);
-    ui.Clear = Group(canvas, "ClearPanel", false);
-    ui.Over = Group(canvas, "OverPanel", false);
+    ui.Game = panelkit::Group(canvas, "GamePanel", false);
+    ui.Clear = panelkit::Group(canvas, "ClearPanel", false);
+    ui.Over = panelkit::Group(canvas, "OverPanel", false);
 
-    auto& status = canvas.AddComponent<PlayStatus>();
-    SceneObject& hud = *ui.Game.front();
-    Card(hud, {375, 1274}, {720, 92}, {1, 1, 1, 0.7f});
-    status.StageLabel = &Text(hud, "", {40, 1274}, 40, kInk, TextAlignment::Left);
-    status.CoinsLabel = &Text(hud, "", {375, 1274}, 40, {0.75f, 0.55f, 0.05f, 1.0f});
-    status.TimeLabel = &Text(hud, "", {710, 1274}, 40, kInk, TextAlignment::Right);
-
-    SceneObject& clear = *ui.Clear.front();
-    Card(clear, {375, 760}, {640, 460});
-    Text(clear, "Stage cleared!", {375, 900}, 66, {0.18f, 0.55f, 0.3f, 1.0f});
-    status.ClearStars = &Text(clear, "", {375, 790}, 100, kGold);
-    status.ClearTime = &Text(clear, "", {375, 690}, 36);
-    Text(clear, "Enter: next stage     R: retry", {375, 600}, 32, {0.2f, 0.45f, 0.85f, 1.0f});
-
-    SceneObject& over = *ui.Over.front();
-    Card(over, {375, 760}, {640, 400});
-    Text(over, "Boxed in!", {375, 880}, 66, {0.8f, 0.28f, 0.22f, 1.0f});
-    status.OverTime = &Text(over, "", {375, 770}, 36);
-    Text(over, "Enter or R: try again", {375, 660}, 34, {0.2f, 0.45f, 0.85f, 1.0f});
+    // The scene is built for the stage it is about to play.
+    const int stage = UserData::GetCurrentStage();
+    PlayStatus& status = Ensure<PlayStatus>(canvas);
+    BuildHud(*ui.Game.front(), status);
+    BuildClear(*ui.Clear.front(), status, stage);
+    BuildOver(*ui.Over.front(), status);
+    BuildCheat(canvas);
 
     SceneObject& tutorialPanel = engine.CreateObject("TutorialPanel", &canvas.GetTransform());
     auto& tutorial = tutorialPanel.AddComponent<TutorialController>();
@@ -59,9 +144,9 @@ void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
         const std::string index = std::to_string(step);
         SceneObject& gesture = engine.CreateObject("Gesture" + index, &tutorialPanel.GetTransform());
         SceneObject& text = engine.CreateObject("Text" + index, &tutorialPanel.GetTransform());
-        Card(gesture, {375, 215}, {700, 250}, {1, 1, 1, 0.8f});
-        Text(gesture, kTutorial[step].gesture, {375, 270}, 110, {0.2f, 0.45f, 0.85f, 1.0f});
-        Text(text, kTutorial[step].text, {375, 160}, 32);
+        panelkit::Card(gesture, {375, 215}, {700, 250}, {1, 1, 1, 0.92f});
+        panelkit::Text(gesture, kTutorial[step].gesture, {375, 270}, 110, {0.2f, 0.45f, 0.85f, 1.0f});
+        panelkit::Text(text, kTutorial[step].text, {375, 160}, 32);
         gesture.SetActive(step == 0);
         text.SetActive(step == 0);
         tutorial.Gesture.push_back(&gesture);

@@ -1,23 +1,83 @@
 #include "platform/runtime/SceneObject.h"
 #include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
+#include "scenes/WidgetKit.h"
+#include "screens/Buttons.h"
+#include "screens/LevelButton.h"
+#include "screens/PlayStatus.h"
+#include "screens/SwitchButtons.h"
+#include "screens/TitleBackButton.h"
 #include "screens/UiController.h"
 
 namespace quorvale {
 
-using namespace panelkit;
+using namespace widgetkit;
+
+namespace {
+
+void BuildTitle(SceneObject& title, PlayButton*& play) {
+    Backdrop(title, {375, 700}, {680, 1020});
+    Words(title, "Quorvale", {375, 1085}, 112, kOrange);
+    Words(title, "Slide the piece until something stops it. Every tile you leave falls away: collect every coin.",
+          {375, 955}, 32, kSoftInk, {560, 110});
+
+    play = &AddButton<PlayButton>(title, "PlayButton", Look::Primary, {375, 800}, {440, 124}, "Play");
+    // The stage selection's own button; its panel slides in from the right.
+    AddButton<LevelButton>(title, "LevelButton", Look::Light, {375, 650}, {440, 110}, "Stages");
+
+    struct Icon {
+        const char* name;
+        const char* icon;
+        const char* caption;
+    };
+    const Icon icons[] = {{"SettingButton", "icon_settings", "Settings"},
+                          {"RateButton", "icon_rate", "Rate"},
+                          {"RankingButton", "icon_ranking", "Ranking"},
+                          {"PrivacyButton", "icon_privacy", "Privacy"},
+                          {"InfoButton", "icon_info", "Info"}};
+    for (int i = 0; i < 5; ++i) {
+        const glm::vec2 at{375.0f + static_cast<float>(i - 2) * 122.0f, 485.0f};
+        const glm::vec2 side{96.0f, 96.0f};
+        const Icon& icon = icons[i];
+        switch (i) {
+            case 0: AddButton<SettingButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
+            case 1: AddButton<RateButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
+            case 2: AddButton<RankingButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
+            case 3: AddButton<PrivacyButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
+            default: AddButton<InfoButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
+        }
+    }
+    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F9: stage jump", {375, 300}, 28, kSoftInk,
+          {640, 44});
+}
+
+void BuildSettings(SceneObject& setting) {
+    Backdrop(setting, {375, 700}, {620, 860});
+    Words(setting, "Settings", {375, 1025}, 72, kInk);
+    struct Row {
+        const char* text;
+        float y;
+    };
+    const Row rows[] = {{"Sound effects", 870.0f}, {"Music", 720.0f}, {"Vibration", 570.0f}};
+    AddSwitch<SoundButton>(setting, "SoundButton", {245, rows[0].y}, 120, "sound_on", "sound_off");
+    AddSwitch<MusicButton>(setting, "MusicButton", {245, rows[1].y}, 120, "music_on", "music_off");
+    AddSwitch<VibrateButton>(setting, "VibrateButton", {245, rows[2].y}, 120, "vibration_on", "vibration_off");
+    for (const Row& row : rows) Words(setting, row.text, {335, row.y}, 40, kInk, {0, 0}, 0, TextAlignment::Left);
+    AddButton<TitleBackButton>(setting, "TitleBackButton", Look::Light, {375, 400}, {320, 104}, "Back");
+}
+
+}  // namespace
 
 void BuildTitlePanels(UiController& ui, SceneObject& canvas) {
-    ui.Title = Group(canvas, "TitlePanel", false);
-    ui.Setting = Group(canvas, "SettingPanel", false);
+    ui.Title = panelkit::Group(canvas, "TitlePanel", false);
+    ui.Setting = panelkit::Group(canvas, "SettingPanel", false);
     ui.Setting.front()->GetTransform().localPosition.x = -UiController::MOVE_DISTANCE;
 
-    SceneObject& title = *ui.Title.front();
-    Card(title, {375, 800}, {660, 600});
-    Text(title, "Quorvale", {375, 1010}, 110, {1.0f, 0.5f, 0.22f, 1.0f});
-    Text(title, "Slide the piece until something stops it. Every tile you leave falls away.", {375, 850}, 34);
-    Text(title, "Collect every coin to clear the stage.", {375, 740}, 34);
-    Text(title, "Press Enter to play", {375, 590}, 44, kBlue);
+    PlayButton* play = nullptr;
+    BuildTitle(*ui.Title.front(), play);
+    BuildSettings(*ui.Setting.front());
+    // Enter on the title presses the play button.
+    Ensure<PlayStatus>(canvas).Play = play;
 }
 
 }  // namespace quorvale

@@ -2,54 +2,49 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/Label.h"
-#include "progress/UserData.h"
+#include "platform/ui/UiSystem.h"
 #include "puzzle/GameController.h"
-#include "screens/SceneNames.h"
-#include "screens/SceneNavigator.h"
+#include "screens/ButtonAssisstant.h"
 
 #include <fmt/format.h>
 
 namespace quorvale {
 
-std::string PlayStatus::StarText(int stars) {
-    std::string text;
-    for (int i = 0; i < 3; ++i) text += i < stars ? "\u2605" : "\u2606";
-    return text;
+namespace {
+void Press(ButtonAssisstant* button) {
+    if (button) button->Click();
 }
+}  // namespace
 
 void PlayStatus::Update() {
     GameController* game = GameController::Instance();
     if (!game) return;
     if (_stagePlayed == 0) _stagePlayed = game->CurrentStage;
-    const bool enter = Input::GetKeyDown(KeyCode::Return);
-    // On the title, Enter is the play button.
-    if (enter && !game->IsStarted()) game->StartGame();
+
+    UiSystem* ui = UiSystem::Current();
+    // Arrows walk the buttons on the title and the result panels; from the play button on they are
+    // the board's (an early arrow while the board rises must not move the focus either).
+    const bool decided = game->State() == GameController::StageState::Cleared ||
+                         game->State() == GameController::StageState::Lost;
+    if (ui) ui->arrowKeys = !game->IsStarted() || decided;
+    const bool typing = ui && ui->IsTyping();
+    // A key the canvas took this frame (Return on a focused button) is not also a shortcut.
+    const auto pressed = [&](KeyCode key) { return !typing && Input::GetKeyDown(key) && !(ui && ui->UsedKey(key)); };
 
     if (StageLabel) StageLabel->text = fmt::format("Stage {}", _stagePlayed);
     if (CoinsLabel) CoinsLabel->text = fmt::format("\u25CF {} left", game->TargetCoin() - game->CurrentCoin());
     if (TimeLabel) TimeLabel->text = fmt::format("{:.1f} s", game->Timer());
-    if (ClearStars) ClearStars->text = StarText(UserData::Rating);
-    if (ClearTime) ClearTime->text = fmt::format("Stage {} in {:.2f} s", _stagePlayed, UserData::PlayTime);
-    if (OverTime) OverTime->text = fmt::format("Stage {} after {:.2f} s", _stagePlayed, UserData::PlayTime);
 
-    if (!game->IsGameClear()) return;
-    if (enter) {
-        // The next attempt: after a clear the current stage has already moved on.
-        if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
-    } else if (Input::GetKeyDown(KeyCode::R)) {
-        Retry();
+    const bool enter = pressed(KeyCode::Return);
+    const bool retry = pressed(KeyCode::R);
+    if (!game->IsStarted()) {
+        if (enter) Press(Play);
+    } else if (game->State() == GameController::StageState::Cleared) {
+        if (enter) Press(Next);
+        else if (retry) Press(ClearRetry);
+    } else if (game->State() == GameController::StageState::Lost) {
+        if (enter || retry) Press(OverRetry);
     }
-}
-
-void PlayStatus::Retry() {
-    // The stage just played becomes current again, also after clearing the last stage (lowering
-    // the current stage by one would then start the one before it).
-    {
-        PreferenceBatch progress(UserData::Store());
-        UserData::SetStageStatus(_stagePlayed, 2);
-        UserData::SetCurrentStage(_stagePlayed);
-    }
-    if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
 }
 
 }  // namespace quorvale

@@ -1,12 +1,15 @@
 #pragma once
-// The in-play line (stage, coins left, play time), the line that says how the attempt ended, and
-// the keys that go on from there: Enter plays (from the title) or loads the next attempt, R retries.
+// The in-play line (stage, coins left, play time) and the keys of the panels: Enter plays from the
+// title, Enter goes on to the next stage and R retries on the result panels. The keys press the
+// panels' own buttons, so a key and a click do the same. While no move is being played, the arrow
+// keys move the canvas's focus between buttons.
 #include "platform/runtime/Behaviour.h"
 
 #include <string>
 
 namespace quorvale {
 
+class ButtonAssisstant;
 class Label;
 
 class PlayStatus : public Behaviour {
@@ -14,17 +17,15 @@ public:
     Label* StageLabel = nullptr;
     Label* CoinsLabel = nullptr;
     Label* TimeLabel = nullptr;
-    Label* ClearStars = nullptr;
-    Label* ClearTime = nullptr;
-    Label* OverTime = nullptr;
+    // The buttons the keys press; any may be missing.
+    ButtonAssisstant* Play = nullptr;
+    ButtonAssisstant* Next = nullptr;
+    ButtonAssisstant* ClearRetry = nullptr;
+    ButtonAssisstant* OverRetry = nullptr;
 
     void Update() override;
 
-    // Stars as shapes, filled for earned and hollow for the rest: "★★☆".
-    static std::string StarText(int stars);
-
 private:
-    void Retry();
     int _stagePlayed = 0;
 };
 

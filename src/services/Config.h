@@ -9,6 +9,8 @@ struct Config {
     // key names the remote setting that could override it; nothing reads a remote source.
     static constexpr const char* Interstitial_Cooldown_Key = "interstitial_cooldown";
     static constexpr float Interstitial_Cooldown_Default_Value = 40.0f;
+    // The privacy-policy page the title's privacy button opens.
+    static constexpr const char* PRIVACY_URL = "https://morbrant.example/quorvale/privacy";
 };
 
 }  // namespace quorvale

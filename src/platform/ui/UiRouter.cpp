@@ -1,5 +1,6 @@
 #include "platform/ui/UiRouter.h"
 
+#include "platform/render/CanvasLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 
@@ -16,7 +17,13 @@ bool Holds(const std::vector<T*>& list, const T* item) {
     return item && std::find(list.begin(), list.end(), item) != list.end();
 }
 
-bool Usable(const Button* button) { return button && button->IsEnabled() && button->IsShown(); }
+// A button slid off the canvas with its panel (the strip's side panels) takes no focus either.
+bool OnCanvas(const Button* button) {
+    const glm::vec2 centre = button->CanvasCentre();
+    return centre.x >= 0.0f && centre.x <= CanvasLayout::kWidth && centre.y >= 0.0f && centre.y <= CanvasLayout::kHeight;
+}
+
+bool Usable(const Button* button) { return button && button->IsEnabled() && button->IsShown() && OnCanvas(button); }
 
 }  // namespace
 

@@ -55,6 +55,7 @@ KeyCode InputScript::KeyNamed(std::string_view name) {
                                       {"S", KeyCode::S},         {"D", KeyCode::D},         {"Escape", KeyCode::Escape},
                                       {"Return", KeyCode::Return}, {"R", KeyCode::R},       {"F11", KeyCode::F11},
                                       {"F12", KeyCode::F12},
+                                      {"F9", KeyCode::F9},
                                       {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace}};
     for (const Named& named : kKeys)
         if (named.name == name) return named.key;

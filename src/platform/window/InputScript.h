@@ -2,7 +2,7 @@
 // Timed input for end-to-end runs of the window. A text file, one event a line; blank lines and
 // lines starting with '#' are skipped. Each line is a time in seconds since the window's first
 // frame, then the event:
-//     0.5  key Right                   a key press: Right Left Up Down W A S D Escape Return R F11 F12
+//     0.5  key Right                   a key press: Right Left Up Down W A S D Escape Return R F9 F11 F12
 //                                      Tab Space Backspace
 //     1.0  swipe R                     a touch swiping 100 points from the window's centre (R L U D);
 //                                      it begins that frame and ends the next

@@ -1,0 +1,60 @@
+#include "scenes/WidgetKit.h"
+
+#include <algorithm>
+
+namespace quorvale::widgetkit {
+
+SceneObject& Child(SceneObject& panel, const std::string& name) {
+    return Engine::Current()->CreateObject(name, &panel.GetTransform());
+}
+
+Sprite& Backdrop(SceneObject& panel, glm::vec2 centre, glm::vec2 size, int layer) {
+    auto& sprite = Child(panel, "Backdrop").AddComponent<Sprite>();
+    sprite.spriteName = "panel";
+    sprite.position = centre;
+    sprite.size = size;
+    sprite.layer = layer;
+    return sprite;
+}
+
+Label& Words(SceneObject& panel, const std::string& text, glm::vec2 at, float size, const glm::vec4& color,
+             glm::vec2 box, int layer, TextAlignment alignment) {
+    auto& label = Child(panel, "Label").AddComponent<Label>();
+    label.text = text;
+    label.position = at;
+    label.size = size;
+    label.color = color;
+    label.alignment = alignment;
+    // A box of no height takes the lines the size needs; no width, no fitting.
+    if (box.x > 0.0f) label.box = {box.x, box.y > 0.0f ? box.y : size * 2.6f};
+    label.layer = layer;
+    return label;
+}
+
+Button& MakeButton(SceneObject& object, Look look, glm::vec2 centre, glm::vec2 size, const std::string& label,
+                   const std::string& caption, int layer) {
+    auto& button = object.AddComponent<Button>();
+    button.position = centre;
+    button.size = size;
+    button.layer = layer;
+    switch (look) {
+        case Look::Primary:
+            button.text = label;
+            button.textColor = kWhite;
+            break;
+        case Look::Light:
+            button.sprites = {"button_light_normal", "button_light_pressed", "button_light_hover", "button_light_disabled"};
+            button.text = label;
+            break;
+        case Look::Icon:
+            button.icon = label;
+            button.iconSize = 0.6f * std::min(size.x, size.y);
+            button.caption = caption;
+            break;
+    }
+    if (look != Look::Icon && !caption.empty()) button.caption = caption;
+    button.textSize = std::min(52.0f, size.y * 0.42f);
+    return button;
+}
+
+}  // namespace quorvale::widgetkit

@@ -1,0 +1,92 @@
+#include "screens/Buttons.h"
+
+#include "platform/native/NativeServices.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "progress/UserData.h"
+#include "puzzle/GameController.h"
+#include "screens/SceneNames.h"
+#include "screens/SceneNavigator.h"
+#include "screens/UiController.h"
+#include "services/AdsController.h"
+#include "services/SocialController.h"
+
+#include <fmt/format.h>
+
+namespace quorvale {
+
+namespace {
+
+void LoadGame() {
+    if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
+}
+
+void LogEvent(const std::string& event) {
+    if (AdsController* ads = AdsController::Instance()) ads->LogEvent(event);
+}
+
+}  // namespace
+
+void PlayButton::OnClickButton() {
+    if (GameController* game = GameController::Instance()) game->StartGame();
+}
+
+void NextButton::OnClickButton() {
+    Engine::Current()->Tweens().KillAll();
+    LoadGame();
+}
+
+void RetryButton::OnClickButton() {
+    const int current = UserData::GetCurrentStage();
+    LogEvent(fmt::format("RETRY_STAGE_{}", current));
+    int stage = current;
+    if (IsClear && StagePlayed != current) stage = current - 1;
+    {
+        // The retry's writes are saved together: a crash never leaves them half written.
+        PreferenceBatch progress(UserData::Store());
+        UserData::SetCurrentStage(stage);
+        UserData::SetStageStatus(stage, StageStatus::Current);
+    }
+    LoadGame();
+}
+
+void ResetGameButton::Awake() {
+    ButtonAssisstant::Awake();
+    // A press beginning on the button resets at once, without the click feedback.
+    if (_button) _button->OnPress([this] { Reset(); });
+}
+
+void ResetGameButton::OnClickButton() { Reset(); }
+
+void ResetGameButton::Reset() {
+    // The press already reset; the click that completes it must not log or load a second time.
+    if (_done) return;
+    _done = true;
+    Engine::Current()->Tweens().KillAll();
+    if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitial();
+    LogEvent(fmt::format("RESET_STAGE_{}", UserData::GetCurrentStage()));
+    LoadGame();
+}
+
+void HomeButton::OnClickButton() {
+    UserData::ShowTitle = true;
+    LoadGame();
+}
+
+void SettingButton::OnClickButton() {
+    if (UiController* ui = UiController::Instance()) ui->ShowSettingUI();
+}
+
+void InfoButton::OnClickButton() { Native::Services().OpenStorePage(Config::Package); }
+
+void RateButton::OnClickButton() { Native::Services().OpenStorePage(Config::Package); }
+
+void PrivacyButton::OnClickButton() { Native::Services().OpenWebPage(PRIVACY_URL); }
+
+void RankingButton::OnClickButton() {
+    SocialController::ShowLeaderboard();
+    LogEvent("Title_Ranking");
+}
+
+}  // namespace quorvale
