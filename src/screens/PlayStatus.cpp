@@ -2,6 +2,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
 #include "screens/SceneNames.h"
@@ -21,7 +22,9 @@ void PlayStatus::Update() {
     GameController* game = GameController::Instance();
     if (!game) return;
     if (_stagePlayed == 0) _stagePlayed = game->CurrentStage;
-    const bool enter = Input::GetKeyDown(KeyCode::Return);
+    // Return that pressed a focused button (a stage tile, say) is not also the play key.
+    const UiSystem* canvas = UiSystem::Current();
+    const bool enter = Input::GetKeyDown(KeyCode::Return) && !(canvas && canvas->UsedKey(KeyCode::Return));
     // On the title, Enter is the play button.
     if (enter && !game->IsStarted()) game->StartGame();
 
