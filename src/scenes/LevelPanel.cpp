@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Sprite.h"
+#include "progress/UserData.h"
 #include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
 #include "screens/LevelButton.h"
@@ -93,6 +94,15 @@ Label& Line(SceneObject& object, const std::string& text, glm::vec2 at, float si
     return label;
 }
 
+// Names the stage being loaded; the stage was made current just before the panel came up.
+class LoadingStageCaption : public Behaviour {
+public:
+    Label* Caption = nullptr;
+    void Start() override {
+        if (Caption) Caption->text = "Stage " + std::to_string(UserData::GetCurrentStage());
+    }
+};
+
 // One page holder with its nine stage buttons, in stage order.
 std::vector<LevelItemButton*> BuildPage(SceneObject& tab) {
     std::vector<LevelItemButton*> buttons;
@@ -142,8 +152,8 @@ void BuildStageNumber(SceneObject& panel) {
 SceneObject& BuildLoadingPanel(SceneObject& canvas) {
     SceneObject& loading = Child(canvas, "LoadingPanel");
     Rect(loading, 0.0f, 0.0f, 750.0f, 1334.0f, kBackdrop, kLoadingLayer);
-    Picture(Child(loading, "Card", {375.0f, 667.0f}), "panel", {580.0f, 420.0f}, kLoadingLayer);
-    Line(loading, "Loading\u2026", {375.0f, 770.0f}, 60.0f, kInk, kLoadingLayer);
+    Picture(Child(loading, "Card", {375.0f, 667.0f}), "panel", {580.0f, 460.0f}, kLoadingLayer);
+    Line(loading, "Loading\u2026", {375.0f, 780.0f}, 60.0f, kInk, kLoadingLayer);
     auto& controller = loading.AddComponent<LoadingController>();
     SceneObject& bar = Child(loading, "LoadingBar", {375.0f, 660.0f});
     auto& progress = bar.AddComponent<ProgressBar>();
@@ -151,6 +161,7 @@ SceneObject& BuildLoadingPanel(SceneObject& canvas) {
     progress.layer = kLoadingLayer;
     controller.LoadingBar = &progress;
     controller.LoadingLabel = &Line(loading, "0%", {375.0f, 585.0f}, 40.0f, kBlue, kLoadingLayer);
+    loading.AddComponent<LoadingStageCaption>().Caption = &Line(loading, "", {375.0f, 515.0f}, 32.0f, kMuted, kLoadingLayer);
     loading.SetActive(false);
     return loading;
 }
