@@ -7,6 +7,7 @@
 #include "platform/ui/Sprite.h"
 #include "progress/UserData.h"
 #include "screens/LevelController.h"
+#include "screens/SpriteShade.h"
 
 #include <string>
 
@@ -34,6 +35,8 @@ void LevelItemButton::UpdateValue(int level) {
     }
     UpdateButtonSprite(_sprite ? _sprite->spriteName : look);
 }
+
+void LevelItemButton::LateUpdate() { ShadeByState(_button, _sprite); }
 
 void LevelItemButton::OnClickButton() {
     UserData::SetStageStatus(_level, StageStatus::Current);

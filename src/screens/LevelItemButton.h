@@ -25,6 +25,8 @@ public:
     int Level() const { return _level; }
     int Status() const { return _status; }
 
+    void LateUpdate() override;
+
 protected:
     void OnClickButton() override;
 

@@ -1,8 +1,11 @@
 #include "screens/PageSelectButton.h"
 
 #include "screens/LevelController.h"
+#include "screens/SpriteShade.h"
 
 namespace quorvale {
+
+void PageSelectButton::LateUpdate() { ShadeByState(_button, _sprite); }
 
 void PageSelectButton::OnClickButton() {
     LevelController* levels = LevelController::Instance();

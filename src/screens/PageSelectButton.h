@@ -10,6 +10,8 @@ public:
 
     Direction Type = Direction::Left;
 
+    void LateUpdate() override;
+
 protected:
     void OnClickButton() override;
 };
