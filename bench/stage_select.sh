@@ -19,11 +19,11 @@ fi
 
 # The title's stage button, then the page arrows (canvas coordinates).
 {
-  echo "0.8 click 375 410"
+  echo "0.8 click 375 650"
   echo "10.0 quit"
 } > "$work/idle.txt"
 {
-  echo "0.8 click 375 410"
+  echo "0.8 click 375 650"
   awk 'BEGIN { for (t = 2.0; t < 9.4; t += 0.6) { printf "%.1f click 658 675\n%.1f click 92 675\n", t, t + 0.3 } }'
   echo "10.0 quit"
 } > "$work/sliding.txt"

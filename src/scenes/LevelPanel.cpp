@@ -166,14 +166,21 @@ SceneObject& BuildLoadingPanel(SceneObject& canvas) {
     return loading;
 }
 
-// The title's button that opens the stage selection.
+bool HasLevelButton(SceneObject& object) {
+    if (object.GetComponent<LevelButton>()) return true;
+    for (Transform* child : object.GetTransform().Children())
+        if (HasLevelButton(child->Object())) return true;
+    return false;
+}
+
+// The title's button that opens the stage selection, unless the title brings its own.
 void AddTitleLevelButton(UiController& ui) {
-    if (ui.Title.empty()) return;
-    SceneObject& object = Child(*ui.Title.front(), "LevelButton", {375.0f, 410.0f});
+    if (ui.Title.empty() || HasLevelButton(*ui.Title.front())) return;
+    SceneObject& object = Child(*ui.Title.front(), "LevelButton", {375.0f, 650.0f});
     auto& button = object.AddComponent<Button>();
-    button.size = {340.0f, 104.0f};
-    button.text = "Choose a stage";
-    button.textSize = 38.0f;
+    button.size = {440.0f, 110.0f};
+    button.text = "Stages";
+    button.textSize = 40.0f;
     button.sprites = {"button_light_normal", "button_light_pressed", "button_light_hover", "button_light_disabled"};
     object.AddComponent<LevelButton>();
 }

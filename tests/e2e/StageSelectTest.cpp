@@ -59,7 +59,7 @@ bool OnScreen(const nlohmann::json& state, const std::string& panel) {
 }
 
 // Canvas points of the stage selection.
-constexpr float kTitleStagesButton[2] = {375.0f, 410.0f};
+constexpr float kTitleStagesButton[2] = {375.0f, 650.0f};
 constexpr float kRightArrow[2] = {658.0f, 675.0f};
 constexpr float kLeftArrow[2] = {92.0f, 675.0f};
 // Slot 0, 1 and 4 of the page: top row left and middle, the middle of the grid.

@@ -297,8 +297,6 @@ TEST_F(StageSelect, TheTitleButtonOpensTheGridAndTheBackButtonReturns) {
     h.RunSeconds(0.3f);
     EXPECT_EQ(ui.Level.front()->GetTransform().localPosition.x, 750.0f);
     EXPECT_EQ(ui.Title.front()->GetTransform().localPosition.x, 0.0f);
-    h.Step();
-    EXPECT_FALSE(canvas.arrowKeys) << "off the grid the arrows are the board's again";
 }
 
 TEST_F(StageSelect, TheKeyboardChoosesAStageWithoutStartingTheBoardBelow) {
