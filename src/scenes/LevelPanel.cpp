@@ -1,15 +1,239 @@
-#include "platform/runtime/SceneObject.h"
+#include "platform/render/Label.h"
+#include "platform/render/Panel.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/Sprite.h"
+#include "progress/UserData.h"
 #include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
+#include "screens/LevelButton.h"
+#include "screens/LevelController.h"
+#include "screens/LevelItemButton.h"
+#include "screens/LoadingController.h"
+#include "screens/PageSelectButton.h"
+#include "screens/StageNumberController.h"
+#include "screens/TitleBackButton.h"
 #include "screens/UiController.h"
+
+#include <string>
 
 namespace quorvale {
 
 using namespace panelkit;
 
+namespace {
+
+// The stage selection covers the whole canvas: a backdrop in the sky colour and a card on it. The
+// pages slide in a window in the middle of the card; on both sides of the window, layers above the
+// pages repeat the card and the backdrop, so a page waiting or sliding beside the window is hidden.
+const glm::vec4 kBackdrop{0.84f, 0.88f, 0.97f, 1.0f};
+const glm::vec4 kCardColour{0.99f, 0.985f, 0.97f, 1.0f};
+const glm::vec4 kMuted{0.42f, 0.46f, 0.58f, 1.0f};
+constexpr float kCardLeft = 24.0f;
+constexpr float kCardRight = 750.0f - kCardLeft;
+
+constexpr int kPageLayer = 1;
+constexpr int kCurtainLayer = 2;
+constexpr int kArrowLayer = 3;
+constexpr int kLoadingLayer = 10;
+
+// The grid: three columns and three rows of tiles inside the window.
+constexpr float kTile = 120.0f;
+constexpr float kColumns[3] = {225.0f, 375.0f, 525.0f};
+constexpr float kRows[3] = {850.0f, 675.0f, 500.0f};
+constexpr float kWindowLeft = 160.0f;
+constexpr float kWindowRight = 590.0f;
+constexpr float kBandBottom = 395.0f;
+constexpr float kBandTop = 935.0f;
+
+SceneObject& Child(SceneObject& parent, const std::string& name, glm::vec2 at = {0.0f, 0.0f}) {
+    SceneObject& object = Engine::Current()->CreateObject(name, &parent.GetTransform());
+    object.GetTransform().localPosition = {at.x, at.y, 0.0f};
+    return object;
+}
+
+Panel& Rect(SceneObject& object, float left, float bottom, float right, float top, const glm::vec4& colour,
+            int layer, float radius = 0.0f) {
+    auto& panel = object.AddComponent<Panel>();
+    panel.position = {(left + right) * 0.5f, (bottom + top) * 0.5f};
+    panel.size = {right - left, top - bottom};
+    panel.color = colour;
+    panel.cornerRadius = radius;
+    panel.layer = layer;
+    return panel;
+}
+
+Sprite& Picture(SceneObject& object, const std::string& name, glm::vec2 size, int layer) {
+    auto& sprite = object.AddComponent<Sprite>();
+    sprite.spriteName = name;
+    sprite.size = size;
+    sprite.layer = layer;
+    return sprite;
+}
+
+// A button whose look is a sprite on its object: the sprite follows the button's state.
+template <class Action>
+Action& SpriteButton(SceneObject& object, const std::string& look, glm::vec2 size, int layer,
+                     const std::string& caption = "") {
+    Sprite& sprite = Picture(object, look, size, layer);
+    auto& button = object.AddComponent<Button>();
+    button.size = size;
+    button.layer = layer;
+    button.caption = caption;
+    button.UseOneSprite(look);
+    button.SetTarget(sprite);
+    return object.AddComponent<Action>();
+}
+
+Label& Line(SceneObject& object, const std::string& text, glm::vec2 at, float size, const glm::vec4& colour,
+            int layer = 0) {
+    Label& label = Text(object, text, at, size, colour);
+    label.layer = layer;
+    label.wrapWidth = 0.0f;
+    return label;
+}
+
+// Names the stage being loaded; the stage was made current just before the panel came up.
+class LoadingStageCaption : public Behaviour {
+public:
+    Label* Caption = nullptr;
+    void Start() override {
+        if (Caption) Caption->text = "Stage " + std::to_string(UserData::GetCurrentStage());
+    }
+};
+
+// One page holder with its nine stage buttons, in stage order.
+std::vector<LevelItemButton*> BuildPage(SceneObject& tab) {
+    std::vector<LevelItemButton*> buttons;
+    for (int slot = 0; slot < LevelController::ITEM_PER_PAGE; ++slot) {
+        SceneObject& item = Child(tab, "LevelItem" + std::to_string(slot), {kColumns[slot % 3], kRows[slot / 3]});
+        auto& button = SpriteButton<LevelItemButton>(item, "level_item_0", {kTile, kTile}, kPageLayer);
+        Label& number = Line(item, "", {0.0f, 6.0f}, 50.0f, kInk, kPageLayer);
+        button.SetLevelLabel(&number);
+        SceneObject& rate = Child(item, "Rate", {0.0f, -kTile * 0.5f - 2.0f});
+        button.Rate = &Picture(rate, "level_rate_1", {108.0f, 37.0f}, kPageLayer);
+        rate.SetActive(false);
+        // Keyboard focus goes through the tiles in stage order.
+        item.GetComponent<Button>()->focusOrder = slot;
+        buttons.push_back(&button);
+    }
+    return buttons;
+}
+
+// Digit pictures 0..9 at one place of the stage number, all inactive.
+std::vector<SceneObject*> DigitPlace(SceneObject& holder, float x) {
+    std::vector<SceneObject*> pictures;
+    for (int digit = 0; digit < 10; ++digit) {
+        SceneObject& picture = Child(holder, "Digit" + std::to_string(digit), {x, 0.0f});
+        Picture(picture, "digit_" + std::to_string(digit), {70.0f, 100.0f}, 0);
+        picture.SetActive(false);
+        pictures.push_back(&picture);
+    }
+    return pictures;
+}
+
+void BuildStageNumber(SceneObject& panel) {
+    Line(panel, "Current stage", {375.0f, 1075.0f}, 30.0f, kMuted);
+    SceneObject& display = Child(panel, "StageNumber", {0.0f, 995.0f});
+    auto& number = display.AddComponent<StageNumberController>();
+    number.Digit2 = &Child(display, "Digit2");
+    number.Digit3 = &Child(display, "Digit3");
+    number.D1 = DigitPlace(*number.Digit2, 340.0f);
+    number.D2 = DigitPlace(*number.Digit2, 410.0f);
+    number.D3 = DigitPlace(*number.Digit3, 305.0f);
+    number.D4 = DigitPlace(*number.Digit3, 375.0f);
+    number.D5 = DigitPlace(*number.Digit3, 445.0f);
+    number.Digit2->SetActive(false);
+    number.Digit3->SetActive(false);
+}
+
+// Opaque over everything: the loading card with its text, bar and percentage.
+SceneObject& BuildLoadingPanel(SceneObject& canvas) {
+    SceneObject& loading = Child(canvas, "LoadingPanel");
+    Rect(loading, 0.0f, 0.0f, 750.0f, 1334.0f, kBackdrop, kLoadingLayer);
+    Picture(Child(loading, "Card", {375.0f, 667.0f}), "panel", {580.0f, 460.0f}, kLoadingLayer);
+    Line(loading, "Loading\u2026", {375.0f, 780.0f}, 60.0f, kInk, kLoadingLayer);
+    auto& controller = loading.AddComponent<LoadingController>();
+    SceneObject& bar = Child(loading, "LoadingBar", {375.0f, 660.0f});
+    auto& progress = bar.AddComponent<ProgressBar>();
+    progress.size = {440.0f, 36.0f};
+    progress.layer = kLoadingLayer;
+    controller.LoadingBar = &progress;
+    controller.LoadingLabel = &Line(loading, "0%", {375.0f, 585.0f}, 40.0f, kBlue, kLoadingLayer);
+    loading.AddComponent<LoadingStageCaption>().Caption = &Line(loading, "", {375.0f, 515.0f}, 32.0f, kMuted, kLoadingLayer);
+    loading.SetActive(false);
+    return loading;
+}
+
+bool HasLevelButton(SceneObject& object) {
+    if (object.GetComponent<LevelButton>()) return true;
+    for (Transform* child : object.GetTransform().Children())
+        if (HasLevelButton(child->Object())) return true;
+    return false;
+}
+
+// The title's button that opens the stage selection, unless the title brings its own.
+void AddTitleLevelButton(UiController& ui) {
+    if (ui.Title.empty() || HasLevelButton(*ui.Title.front())) return;
+    SceneObject& object = Child(*ui.Title.front(), "LevelButton", {375.0f, 650.0f});
+    auto& button = object.AddComponent<Button>();
+    button.size = {440.0f, 110.0f};
+    button.text = "Stages";
+    button.textSize = 40.0f;
+    button.sprites = {"button_light_normal", "button_light_pressed", "button_light_hover", "button_light_disabled"};
+    object.AddComponent<LevelButton>();
+}
+
+}  // namespace
+
 void BuildLevelPanel(UiController& ui, SceneObject& canvas) {
     ui.Level = Group(canvas, "LevelPanel", false);
-    ui.Level.front()->GetTransform().localPosition.x = UiController::MOVE_DISTANCE;
+    SceneObject& panel = *ui.Level.front();
+    panel.GetTransform().localPosition.x = UiController::MOVE_DISTANCE;
+
+    Rect(panel, 0.0f, 0.0f, 750.0f, 1334.0f, kBackdrop, 0);
+    Rect(panel, kCardLeft, 40.0f, kCardRight, 1294.0f, kCardColour, 0, 44.0f);
+    Line(panel, "Choose a stage", {375.0f, 1195.0f}, 62.0f, kInk);
+    BuildStageNumber(panel);
+
+    auto& levels = panel.AddComponent<LevelController>();
+    SceneObject& tabA = Child(panel, "TabA");
+    SceneObject& tabB = Child(panel, "TabB", {LevelController::PAGE_DISTANCE, 0.0f});
+    levels.TabA = &tabA;
+    levels.TabB = &tabB;
+    levels.PageA = BuildPage(tabA);
+    levels.PageB = BuildPage(tabB);
+
+    // Beside the window the card and the backdrop again, over the pages.
+    SceneObject& curtains = Child(panel, "Curtains");
+    Rect(curtains, 0.0f, kBandBottom, kCardLeft, kBandTop, kBackdrop, kCurtainLayer);
+    Rect(curtains, kCardLeft, kBandBottom, kWindowLeft, kBandTop, kCardColour, kCurtainLayer);
+    Rect(curtains, kWindowRight, kBandBottom, kCardRight, kBandTop, kCardColour, kCurtainLayer);
+    Rect(curtains, kCardRight, kBandBottom, 750.0f, kBandTop, kBackdrop, kCurtainLayer);
+
+    SceneObject& left = Child(panel, "ButtonLeft", {92.0f, kRows[1]});
+    SpriteButton<PageSelectButton>(left, "page_left", {92.0f, 92.0f}, kArrowLayer, "Previous").Type =
+        PageSelectButton::Direction::Left;
+    SceneObject& right = Child(panel, "ButtonRight", {658.0f, kRows[1]});
+    SpriteButton<PageSelectButton>(right, "page_right", {92.0f, 92.0f}, kArrowLayer, "Next").Type =
+        PageSelectButton::Direction::Right;
+    for (SceneObject* arrow : {&left, &right}) arrow->GetComponent<Button>()->focusOrder = LevelController::ITEM_PER_PAGE;
+    levels.ButtonLeft = &left;
+    levels.ButtonRight = &right;
+    levels.PageLabel = &Line(panel, "", {375.0f, 345.0f}, 32.0f, kMuted);
+
+    Line(panel, "Clear a stage to open the next one.", {375.0f, 285.0f}, 28.0f, kMuted);
+    SceneObject& back = Child(panel, "TitleBackButton", {115.0f, 160.0f});
+    auto& backButton = back.AddComponent<Button>();
+    backButton.size = {104.0f, 104.0f};
+    backButton.icon = "icon_back";
+    backButton.caption = "Title";
+    backButton.focusOrder = LevelController::ITEM_PER_PAGE + 1;
+    back.AddComponent<TitleBackButton>();
+
+    levels.LoadingUI = &BuildLoadingPanel(canvas);
+    AddTitleLevelButton(ui);
 }
 
 }  // namespace quorvale

@@ -54,6 +54,11 @@ void AdsController::ShowInterstitial() {
     if (show) interstitial->ShowAds();
 }
 
+void AdsController::ShowRectangle(bool enable) {
+    _rectangleRequests.push_back(enable);
+    Log::Info("KVD rectangle {}", enable ? "show" : "hide");
+}
+
 void AdsController::DisableInterstitialAds() { _canShowInterstitialAds = false; }
 
 void AdsController::EnableInterstitialAds() { StartRoutine(InterstitialCooldown()); }

@@ -42,10 +42,16 @@ public:
     // Starts a cooldown: interstitials are allowed again once it has run for its full length.
     void EnableInterstitialAds();
 
+    // Shows or hides the medium-rectangle advertisement. No ad network is attached yet, so the call
+    // is logged and remembered.
+    void ShowRectangle(bool enable);
+
     // Every event name LogEvent was given in this run, sent or dropped, oldest first.
     const std::vector<std::string>& LoggedEvents() const { return _loggedEvents; }
     // Every ShowInterstitial call, oldest first.
     const std::vector<InterstitialRequest>& InterstitialRequests() const { return _interstitialRequests; }
+    // Every ShowRectangle call, oldest first.
+    const std::vector<bool>& RectangleRequests() const { return _rectangleRequests; }
 
 private:
     Routine InterstitialCooldown();
@@ -57,6 +63,7 @@ private:
     bool m_removeAds = false;
     std::vector<std::string> _loggedEvents;
     std::vector<InterstitialRequest> _interstitialRequests;
+    std::vector<bool> _rectangleRequests;
 };
 
 }  // namespace quorvale

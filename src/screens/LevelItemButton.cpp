@@ -1,0 +1,47 @@
+#include "screens/LevelItemButton.h"
+
+#include "core/Stage.h"
+#include "platform/render/Label.h"
+#include "platform/runtime/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
+#include "progress/UserData.h"
+#include "screens/LevelController.h"
+#include "screens/SpriteShade.h"
+
+#include <string>
+
+namespace quorvale {
+
+void LevelItemButton::UpdateValue(int level) {
+    // The holder of a waiting page may not have been active yet, so the button may not have woken.
+    if (!_button) _button = Object().GetComponent<Button>();
+    if (!_sprite) _sprite = Object().GetComponent<Sprite>();
+    if (!_levelLbl) _levelLbl = Object().GetComponentInChildren<Label>();
+
+    _status = UserData::GetStageStatus(level);
+    if (_status != static_cast<int>(StageStatus::Locked))
+        EnableButton();
+    else
+        DisableButton();
+    _level = level;
+    const std::string look = "level_item_" + std::to_string(_status);
+    if (_sprite) _sprite->spriteName = look;
+    if (_levelLbl) _levelLbl->text = std::to_string(level);
+    if (Rate) {
+        const bool cleared = UserData::GetStageIsClear(level) == 1;
+        Rate->Object().SetActive(cleared);
+        if (cleared) Rate->spriteName = "level_rate_" + std::to_string(UserData::GetStageRate(level));
+    }
+    UpdateButtonSprite(_sprite ? _sprite->spriteName : look);
+}
+
+void LevelItemButton::LateUpdate() { ShadeByState(_button, _sprite); }
+
+void LevelItemButton::OnClickButton() {
+    UserData::SetStageStatus(_level, StageStatus::Current);
+    UserData::SetCurrentStage(_level);
+    if (LevelController* levels = LevelController::Instance()) levels->ShowLoadingUI();
+}
+
+}  // namespace quorvale
