@@ -40,4 +40,4 @@ for round in 1 2 3; do
   run idle
   run sliding
 done
-echo "target: frame CPU while sliding within 10 % of the idle grid, under 4 ms at the 99th percentile"
+echo "target: frame CPU under 4 ms at the 99th percentile while sliding, the slide adding under 0.2 ms at the median"

@@ -62,8 +62,7 @@ bool OnScreen(const nlohmann::json& state, const std::string& panel) {
 constexpr float kTitleStagesButton[2] = {375.0f, 650.0f};
 constexpr float kRightArrow[2] = {658.0f, 675.0f};
 constexpr float kLeftArrow[2] = {92.0f, 675.0f};
-// Slot 0, 1 and 4 of the page: top row left and middle, the middle of the grid.
-constexpr float kSlot0[2] = {225.0f, 850.0f};
+// Slots 1 and 4 of the page: the top row's middle and the middle of the grid.
 constexpr float kSlot1[2] = {375.0f, 850.0f};
 constexpr float kSlot4[2] = {375.0f, 675.0f};
 // A point on the first tile clear of its number and padlock.
@@ -82,20 +81,22 @@ TEST(StageSelectEndToEnd, ClicksPageTheGridAndChooseStageTwoThroughTheLoadingScr
                                               "--data-dir", (dir / "data").string()});
     ASSERT_EQ(cleared.status, 0) << cleared.err;
 
+    // The script runs on the wall clock and the game on its own, which falls behind on a loaded
+    // machine: each step leaves the one before it time to settle.
     std::string script;
     script += Click(0.8f, kTitleStagesButton);
-    script += "1.5 state " + file("grid.json") + "\n1.5 screenshot " + file("page1.png") + "\n";
-    script += Click(1.6f, kRightArrow);
-    script += "2.2 screenshot " + file("page2.png") + "\n";
-    script += Click(2.3f, kLeftArrow);
-    script += "2.9 screenshot " + file("back.png") + "\n";
-    script += Click(3.0f, kSlot4);  // stage 5: locked
-    script += "3.3 state " + file("locked.json") + "\n";
-    script += Click(3.5f, kSlot1);  // stage 2
-    script += "3.8 state " + file("loading.json") + "\n3.8 screenshot " + file("loading.png") + "\n";
-    script += "6.2 state " + file("still.json") + "\n";
-    script += "7.6 state " + file("play.json") + "\n";
-    script += "7.7 swipe R\n9.0 swipe U\n10.3 swipe L\n12.5 quit\n";
+    script += "1.8 state " + file("grid.json") + "\n1.8 screenshot " + file("page1.png") + "\n";
+    script += Click(2.0f, kRightArrow);
+    script += "2.7 screenshot " + file("page2.png") + "\n";
+    script += Click(2.9f, kLeftArrow);
+    script += "3.6 screenshot " + file("back.png") + "\n";
+    script += Click(3.8f, kSlot4);  // stage 5: locked
+    script += "4.2 state " + file("locked.json") + "\n";
+    script += Click(4.4f, kSlot1);  // stage 2
+    script += "4.8 state " + file("loading.json") + "\n4.8 screenshot " + file("loading.png") + "\n";
+    script += "7.0 state " + file("still.json") + "\n";
+    script += "9.2 state " + file("play.json") + "\n";
+    script += "9.8 swipe R\n11.2 swipe U\n12.6 swipe L\n14.5 quit\n";
     std::ofstream(dir / "script.txt") << script;
 
     const ProcessResult run =
@@ -119,7 +120,7 @@ TEST(StageSelectEndToEnd, ClicksPageTheGridAndChooseStageTwoThroughTheLoadingScr
 
     const auto loading = ReadState(dir / "loading.json"), still = ReadState(dir / "still.json");
     EXPECT_TRUE(OnScreen(loading, "LoadingPanel")) << loading.dump();
-    EXPECT_TRUE(OnScreen(still, "LoadingPanel")) << "2.7 s after the choice the loading screen is still up";
+    EXPECT_TRUE(OnScreen(still, "LoadingPanel")) << "2.6 s after the choice the loading screen is still up";
     const Screen loadingShot(dir / "loading.png");
     ASSERT_TRUE(loadingShot.IsLoaded());
     const Rgb filled = loadingShot.AtCanvas(375.0f - 180.0f, 660.0f), empty = loadingShot.AtCanvas(375.0f + 205.0f, 660.0f);
