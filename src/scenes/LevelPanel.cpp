@@ -7,7 +7,6 @@
 #include "progress/UserData.h"
 #include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
-#include "screens/LevelButton.h"
 #include "screens/LevelController.h"
 #include "screens/LevelItemButton.h"
 #include "screens/LoadingController.h"
@@ -166,25 +165,6 @@ SceneObject& BuildLoadingPanel(SceneObject& canvas) {
     return loading;
 }
 
-bool HasLevelButton(SceneObject& object) {
-    if (object.GetComponent<LevelButton>()) return true;
-    for (Transform* child : object.GetTransform().Children())
-        if (HasLevelButton(child->Object())) return true;
-    return false;
-}
-
-// The title's button that opens the stage selection, unless the title brings its own.
-void AddTitleLevelButton(UiController& ui) {
-    if (ui.Title.empty() || HasLevelButton(*ui.Title.front())) return;
-    SceneObject& object = Child(*ui.Title.front(), "LevelButton", {375.0f, 650.0f});
-    auto& button = object.AddComponent<Button>();
-    button.size = {440.0f, 110.0f};
-    button.text = "Stages";
-    button.textSize = 40.0f;
-    button.sprites = {"button_light_normal", "button_light_pressed", "button_light_hover", "button_light_disabled"};
-    object.AddComponent<LevelButton>();
-}
-
 }  // namespace
 
 void BuildLevelPanel(UiController& ui, SceneObject& canvas) {
@@ -233,7 +213,6 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas) {
     back.AddComponent<TitleBackButton>();
 
     levels.LoadingUI = &BuildLoadingPanel(canvas);
-    AddTitleLevelButton(ui);
 }
 
 }  // namespace quorvale
