@@ -1,7 +1,7 @@
 // The stage selection's frame cost in the real game scene, headless (logic only: input routing over
 // the grid's widgets, the page tweens, the behaviours): a frame while a page slides against a
-// frame of the idle grid beside it; and the frame in which the loading panel builds the next
-// game scene in the background.
+// frame of the idle grid beside it; a frame while the panel strip slides; and the frame in which
+// the loading panel builds the next game scene in the background.
 #include "app/lib/GameDriver.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/log/Log.h"
@@ -52,6 +52,28 @@ void StageGridFrame(benchmark::State& state) {
     state.SetLabel(sliding ? "page sliding, " + std::to_string(slides) + " slides" : "grid idle");
 }
 BENCHMARK(StageGridFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The panel strip (title, settings, stage selection) sliding 750 units back and forth between the
+// title and the stage selection, a new slide as soon as one ends.
+void PanelStripFrame(benchmark::State& state) {
+    GridOnScreen scene;
+    UiController& ui = *UiController::Instance();
+    const float slideFrames = UiController::MOVE_TIME * 60.0f;
+    int frame = 0;
+    bool onGrid = true;
+    for (auto _ : state) {
+        if (frame++ % static_cast<int>(slideFrames + 1.0f) == 0) {
+            if (onGrid)
+                ui.ShowTitleUI();
+            else
+                ui.ShowLevelUI();
+            onGrid = !onGrid;
+        }
+        scene.driver.Step();
+    }
+    state.SetLabel("strip sliding");
+}
+BENCHMARK(PanelStripFrame)->Unit(benchmark::kMicrosecond);
 
 // The frame in which a chosen stage's game scene is built, held back from activation.
 void LoadingBuildFrame(benchmark::State& state) {
