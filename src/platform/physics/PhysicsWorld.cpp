@@ -155,6 +155,15 @@ void PhysicsWorld::PhysicsStep(float fixedDeltaTime) {
     Dispatch();
 }
 
+double PhysicsWorld::SecondsUntilDue() const {
+    for (const RigidBody* body : _bodies) {
+        if (!body || body->IsDestroyed() || body->isKinematic) continue;
+        const SceneObject& object = body->Object();
+        if (object.GetScene().IsLoaded() && object.ActiveInHierarchy()) return 0.0;
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
 void PhysicsWorld::IntegrateBodies(float deltaTime) {
     for (RigidBody* body : _bodies) {
         if (!body || body->IsDestroyed()) continue;

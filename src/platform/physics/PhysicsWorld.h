@@ -56,6 +56,8 @@ public:
                   int layerMask = LayerMask::kDefaultRaycastLayers) const;
 
     void PhysicsStep(float fixedDeltaTime) override;
+    // 0 while a dynamic body of a running scene moves under the physics, infinity otherwise.
+    double SecondsUntilDue() const override;
 
     // Collider pairs touching as of the last step.
     std::size_t ContactCount() const { return _contacts.size(); }

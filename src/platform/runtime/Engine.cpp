@@ -386,6 +386,15 @@ void Engine::Frame(float deltaSeconds) {
     FlushDestroyed();
 }
 
+double Engine::SecondsUntilDue() const {
+    if (!_pendingLoad.empty() || _asyncLoad || !_startQueue.empty() || !_pendingDestroy.empty() ||
+        !_mainThread.IsEmpty())
+        return 0.0;
+    double due = std::min(_tweens.SecondsUntilDue(), _routines.SecondsUntilDue());
+    for (const auto& system : _systems) due = std::min(due, system->SecondsUntilDue());
+    return due;
+}
+
 // ---- free functions ----
 
 SceneObject& Instantiate(const Template& recipe, Transform* parent) {
@@ -399,6 +408,10 @@ void Destroy(SceneObject& object) { Engine::Current()->Destroy(object); }
 void DontDestroyOnLoad(SceneObject& object) { Engine::Current()->DontDestroyOnLoad(object); }
 
 float Time::deltaTime() { return Engine::Current() ? Engine::Current()->DeltaTime() : 0.0f; }
+float Time::decorationDeltaTime() {
+    const Engine* engine = Engine::Current();
+    return engine && !engine->DecorationsResting() ? engine->DeltaTime() : 0.0f;
+}
 float Time::time() { return Engine::Current() ? Engine::Current()->Time() : 0.0f; }
 int Time::frameCount() { return Engine::Current() ? Engine::Current()->FrameCount() : 0; }
 

@@ -10,6 +10,7 @@
 #include "platform/timing/TweenScheduler.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ public:
     virtual void EndFrame() {}
     // Called before a scene's objects are torn down, so the system can drop what it holds of them.
     virtual void OnObjectDestroyed(SceneObject& /*object*/) {}
+    // Seconds until the system next has something to show or do: 0 while something of it moves
+    // (a falling body, a playing effect), infinity when it rests.
+    virtual double SecondsUntilDue() const { return std::numeric_limits<double>::infinity(); }
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
@@ -108,6 +112,16 @@ public:
     int TargetFrameRate() const { return _targetFrameRate; }
     void SetTargetFrameRate(int framesPerSecond) { _targetFrameRate = framesPerSecond; }
 
+    // Seconds of the clock until a frame would change anything: 0 while something moves or work
+    // waits (a running tween, a routine waiting a frame, a scene load, starts or main-thread work,
+    // a busy system), the time to the next timed step otherwise, infinity when all rests. The
+    // window's loop sleeps on it; nothing in the engine depends on it.
+    double SecondsUntilDue() const;
+    // While resting, decorative motion (spinning coins and pads) stands still: the window's loop
+    // sets it after a while without input, and clears it at the next one. Never set headless.
+    void SetDecorationsResting(bool resting) { _decorationsResting = resting; }
+    bool DecorationsResting() const { return _decorationsResting; }
+
     TweenScheduler& Tweens() { return _tweens; }
     RoutineRunner& Routines() { return _routines; }
     MainThreadQueue& MainThread() { return _mainThread; }
@@ -181,6 +195,7 @@ private:
     float _deltaTime = 0.0f;
     double _fixedAccumulator = 0.0;
     int _targetFrameRate = 60;
+    bool _decorationsResting = false;
     Engine* _previous = nullptr;
 };
 
@@ -204,6 +219,8 @@ int CountObjectsOfType() {
 // The frame clock as game code reads it.
 struct Time {
     static float deltaTime();
+    // The frame's time for decorative motion: deltaTime, or 0 while decorations rest.
+    static float decorationDeltaTime();
     static float time();
     static int frameCount();
 };

@@ -1,5 +1,7 @@
 #include "platform/window/InputScript.h"
 
+#include <limits>
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -140,6 +142,10 @@ std::vector<ScriptEvent> InputScript::TakeDue(double seconds) {
     std::vector<ScriptEvent> due;
     while (_next < _events.size() && _events[_next].time <= seconds) due.push_back(_events[_next++]);
     return due;
+}
+
+double InputScript::NextTime() const {
+    return _next < _events.size() ? _events[_next].time : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace quorvale

@@ -16,6 +16,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,10 @@ public:
 
     // Draws into the offscreen target at the size of the current GL window's drawable.
     void EndFrame() override;
+    // 0 while the last frame showed a playing effect, infinity otherwise.
+    double SecondsUntilDue() const override {
+        return _list.effectsPlaying ? 0.0 : std::numeric_limits<double>::infinity();
+    }
     // Shows the frame drawn last in the window (before its buffers are swapped).
     void Present();
     RgbImage ReadLastFrame() override;
