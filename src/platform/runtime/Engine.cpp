@@ -377,6 +377,7 @@ void Engine::CallAll(Hook hook) {
 
 void Engine::Frame(float deltaSeconds) {
     ++_frameCount;
+    ++_phase;
     ApplySceneLoads();
     for (auto& system : _systems) system->BeginFrame();
     _mainThread.Drain();
@@ -396,6 +397,7 @@ void Engine::Frame(float deltaSeconds) {
     _time += deltaSeconds;
     CallAll(&Behaviour::Update);
     _tweens.Update(deltaSeconds);
+    ++_phase;
     _routines.Update(deltaSeconds);
     CallAll(&Behaviour::LateUpdate);
     for (auto& system : _systems) system->EndFrame();

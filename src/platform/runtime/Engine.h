@@ -9,6 +9,7 @@
 #include "platform/timing/Routine.h"
 #include "platform/timing/TweenScheduler.h"
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -107,6 +108,9 @@ public:
     // Frames.
     void Frame(float deltaSeconds);
     int FrameCount() const { return _frameCount; }
+    // Rises at the start of every frame and once the tweens have run: the points after which
+    // transforms have mostly moved, so a cache of positions can tell when to look again.
+    std::uint64_t Phase() const { return _phase; }
     float Time() const { return _time; }
     float DeltaTime() const { return _deltaTime; }
     int TargetFrameRate() const { return _targetFrameRate; }
@@ -191,6 +195,7 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> _systems;
 
     int _frameCount = 0;
+    std::uint64_t _phase = 0;
     float _time = 0.0f;
     float _deltaTime = 0.0f;
     double _fixedAccumulator = 0.0;
