@@ -61,6 +61,27 @@ StageDataObject Serpent() {
     return stage;
 }
 
+// An open board of kOpen x kOpen floor cells inside a ring of walls; the piece starts in a corner
+// and slides along the edges, the one coin waits in the middle so no slide ends the stage.
+constexpr int kOpen = 100;
+StageDataObject OpenBoard() {
+    StageDataObject stage;
+    stage.StartPoint = {1, 1, 1};
+    stage.EndPoint = stage.StartPoint;
+    for (int z = 0; z <= kOpen + 1; ++z)
+        for (int x = 0; x <= kOpen + 1; ++x) {
+            if (x == 0 || z == 0 || x == kOpen + 1 || z == kOpen + 1) {
+                stage.Wall.push_back({x, 1, z});
+            } else {
+                stage.Path.push_back({x, 0, z});
+                stage.Type.push_back(BlockType::Tile_1);
+            }
+        }
+    stage.Coin.push_back({kOpen / 2, 1, kOpen / 2});
+    stage.MapSize = static_cast<float>(kOpen + 2);
+    return stage;
+}
+
 std::string SerpentMoves() {
     std::string moves;
     for (int row = 0; row < kRows; ++row) {
@@ -136,6 +157,53 @@ int main() {
     const double played = report["time"].get<double>() + 3.0;
     std::printf("replay of %zu moves: outcome %s, %.2f s of play in %.4f s: %.0f times real time (target: over 200)\n",
                 moves.size(), report["outcome"].get<std::string>().c_str(), played, wall, played / wall);
+
+    // The open board: frames while the piece crosses it, and the crossing replayed.
+    std::ofstream(root / "Data" / "Stage_3.json") << OpenBoard().Encode();
+    std::vector<double> openFrames;
+    {
+        UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
+        UserData::SetCurrentStage(3);
+        Engine engine;
+        auto& input = engine.AddSystem<Input>();
+        BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
+        RegisterScenes(engine);
+        HeadlessRunner runner(engine);
+        engine.LoadScene(GameScene::Name);
+        runner.Step();
+        GameController& game = *GameController::Instance();
+        game.StartGame();
+        runner.RunFrames(90);
+        Player& piece = *game.GetPlayer();
+        for (const KeyCode key : {KeyCode::Right, KeyCode::Up, KeyCode::Left}) {
+            InputEvent press;
+            press.kind = InputEvent::Kind::KeyDown;
+            press.key = key;
+            input.Queue(press);
+            runner.Step();
+            while (piece.IsMoving() && !game.IsGameClear()) {
+                const auto begin = Clock::now();
+                runner.Step();
+                openFrames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+            }
+        }
+        UserData::SetStore(nullptr);
+    }
+    double openTotal = 0;
+    for (double ms : openFrames) openTotal += ms;
+    std::printf("%d x %d open board, frame while sliding: mean %.4f ms, p99 %.4f ms over %zu frames (target: under 0.2 ms)\n",
+                kOpen, kOpen, openTotal / static_cast<double>(std::max<std::size_t>(openFrames.size(), 1)),
+                openFrames.empty() ? 0.0 : Percentile(openFrames, 0.99), openFrames.size());
+    ReplayOptions crossing;
+    crossing.stage = 3;
+    crossing.stageFile = root / "Data" / "Stage_3.json";
+    crossing.moves = "R";
+    const auto crossStart = Clock::now();
+    const nlohmann::json crossed = RunReplay(crossing);
+    const double crossWall = std::chrono::duration<double>(Clock::now() - crossStart).count();
+    const double crossPlayed = crossed["time"].get<double>() + 3.0;
+    std::printf("full-width slide replayed: piece ends at %s, %.2f s of play in %.4f s: %.0f times real time (target: over 100)\n",
+                crossed["piece"].dump().c_str(), crossPlayed, crossWall, crossPlayed / crossWall);
     std::filesystem::remove_all(root);
     return 0;
 }

@@ -8,7 +8,7 @@ namespace quorvale {
 
 void SimpleRotator::Update() {
     Transform& transform = GetTransform();
-    const glm::quat spin = glm::angleAxis(glm::radians(speed * Time::deltaTime()), glm::vec3(0, 1, 0));
+    const glm::quat spin = glm::angleAxis(glm::radians(speed * Time::decorationDeltaTime()), glm::vec3(0, 1, 0));
     transform.SetRotation(spin * transform.Rotation());
 }
 

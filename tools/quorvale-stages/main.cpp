@@ -12,12 +12,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -303,26 +306,53 @@ struct VerifyOptions {
     std::uint32_t seed = 1;
 };
 
-// Replays one move sequence and prints the comparison; true when the model and the game agree.
-bool ReplayAndCompare(const std::string& name, const StageModel& model, const std::vector<Move>& moves,
-                      const fs::path& game, const ReplayRequest& request, const ReplayCheck& check) {
-    const PlayResult play = Play(model, moves);
-    const ReplayResult result = RunReplay(game, request);
-    const auto diffs = CompareReplay(model, play, result, check);
-    if (diffs.empty()) {
-        fmt::print("{}: replay agrees: {} {}, {} coin(s), ends at {}, model {:.3f} s, game {:.3f} s ({:+.3f})\n", name,
-                   request.moves, OutcomeName(play.outcome), play.coins, CellText(play.finalCell), play.seconds,
-                   result.time, result.time - play.seconds);
-        return true;
+// One replay to run through the game and compare with the model; its report is kept, so replays
+// can run side by side and still print in order.
+struct ReplayJob {
+    std::string name;
+    std::shared_ptr<const StageModel> model;
+    std::vector<Move> moves;
+    ReplayRequest request;
+    ReplayCheck check;
+    std::string report;
+    bool agrees = false;
+};
+
+// Replays the job's moves and writes the comparison into its report.
+void ReplayAndCompare(const fs::path& game, ReplayJob& job) {
+    const PlayResult play = Play(*job.model, job.moves);
+    const ReplayResult result = RunReplay(game, job.request);
+    const auto diffs = CompareReplay(*job.model, play, result, job.check);
+    job.agrees = diffs.empty();
+    if (job.agrees) {
+        job.report = fmt::format("{}: replay agrees: {} {}, {} coin(s), ends at {}, model {:.3f} s, game {:.3f} s ({:+.3f})\n",
+                                 job.name, job.request.moves, OutcomeName(play.outcome), play.coins,
+                                 CellText(play.finalCell), play.seconds, result.time, result.time - play.seconds);
+        return;
     }
-    for (const std::string& d : diffs) fmt::print("{}: replay of {}: {}\n", name, request.moves, d);
-    return false;
+    for (const std::string& d : diffs) job.report += fmt::format("{}: replay of {}: {}\n", job.name, job.request.moves, d);
+}
+
+// Runs the jobs on one worker per processor; each game process is single-threaded.
+void RunReplays(const fs::path& game, std::vector<ReplayJob>& jobs) {
+    const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), static_cast<unsigned>(jobs.size())));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (std::size_t i = next++; i < jobs.size(); i = next++) ReplayAndCompare(game, jobs[i]);
+        });
+    for (std::thread& t : pool) t.join();
 }
 
 int RunVerify(const VerifyOptions& o) {
     int failed = 0;
     std::error_code ec, shippedEc;
     const bool defaultAssets = fs::weakly_canonical(o.assets, ec) == fs::weakly_canonical(QUORVALE_STAGE_ASSETS, shippedEc) && !ec;
+    // Checks and solutions first, in order; then every replay at once; then the reports in order.
+    std::vector<std::string> headers(STAGE_COUNT + 1);
+    std::vector<ReplayJob> jobs;
+    std::vector<std::vector<std::size_t>> stageJobs(STAGE_COUNT + 1);
     for (int n = 1; n <= STAGE_COUNT; ++n) {
         const fs::path file = StageFile(o.assets, n);
         Loaded l = LoadChecked(file);
@@ -335,13 +365,14 @@ int RunVerify(const VerifyOptions& o) {
             const auto set = SetFaults(row);
             faults.insert(faults.end(), set.begin(), set.end());
         }
-        for (const std::string& f : faults) fmt::print("{}\n", f);
+        for (const std::string& f : faults) headers[static_cast<std::size_t>(n)] += f + "\n";
         if (!faults.empty()) {
             ++failed;
             continue;
         }
-        fmt::print("Stage_{}: checks, solved in {} moves ({}), optimal {:.2f} s\n", n, row.solve.moves,
-                   DirectionsText(row.solve.shortest.moves), row.solve.fastest.seconds);
+        headers[static_cast<std::size_t>(n)] += fmt::format("Stage_{}: checks, solved in {} moves ({}), optimal {:.2f} s\n", n,
+                                                row.solve.moves, DirectionsText(row.solve.shortest.moves),
+                                                row.solve.fastest.seconds);
         if (!o.replay) continue;
         ReplayRequest request;
         if (defaultAssets) {
@@ -349,27 +380,27 @@ int RunVerify(const VerifyOptions& o) {
         } else {
             request.stageFile = file;
         }
-        const std::string name = fmt::format("Stage_{}", n);
-        bool ok = true;
+        const auto model = std::make_shared<const StageModel>(*l.model);
         std::vector<std::vector<Move>> solutions{row.solve.shortest.moves};
         if (row.solve.fastest.moves != row.solve.shortest.moves) solutions.push_back(row.solve.fastest.moves);
         for (const auto& moves : solutions) {
             request.moves = DirectionsText(moves);
-            ok = ReplayAndCompare(name, *l.model, moves, o.game, request, {}) && ok;
+            stageJobs[static_cast<std::size_t>(n)].push_back(jobs.size());
+            jobs.push_back({fmt::format("Stage_{}", n), model, moves, request, {}, {}, false});
         }
-        if (!ok) ++failed;
     }
+    const std::size_t stageJobCount = jobs.size();
 
+    char pattern[] = "/tmp/quorvale-verify-XXXXXX";
+    const char* dir = nullptr;
     if (o.replay && o.random > 0) {
         // Random play on generated stages: outcome, coins, final cell and move results must agree.
-        char pattern[] = "/tmp/quorvale-verify-XXXXXX";
-        const char* dir = mkdtemp(pattern);
+        dir = mkdtemp(pattern);
         if (!dir) {
             fmt::print("cannot make a temporary folder for the random replays\n");
             return 1;
         }
         StageRandom rng(o.seed);
-        int agreed = 0;
         for (int i = 0; i < o.random; ++i) {
             GeneratorControls c;
             c.width = rng.Range(5, 10);
@@ -400,10 +431,29 @@ int RunVerify(const VerifyOptions& o) {
             request.moves = DirectionsText(moves);
             ReplayCheck check;
             check.compareTime = Play(*model, moves).outcome == Outcome::Cleared;
-            if (ReplayAndCompare(file.string(), *model, moves, o.game, request, check)) {
+            jobs.push_back({file.string(), std::make_shared<const StageModel>(*model), moves, request, check, {}, false});
+        }
+    }
+
+    RunReplays(o.game, jobs);
+
+    for (int n = 1; n <= STAGE_COUNT; ++n) {
+        fmt::print("{}", headers[static_cast<std::size_t>(n)]);
+        bool ok = true;
+        for (const std::size_t j : stageJobs[static_cast<std::size_t>(n)]) {
+            fmt::print("{}", jobs[j].report);
+            ok = jobs[j].agrees && ok;
+        }
+        if (!ok) ++failed;
+    }
+    if (dir) {
+        int agreed = 0;
+        for (std::size_t j = stageJobCount; j < jobs.size(); ++j) {
+            fmt::print("{}", jobs[j].report);
+            if (jobs[j].agrees) {
                 ++agreed;
                 std::error_code ignored;
-                fs::remove(file, ignored);
+                fs::remove(jobs[j].request.stageFile.value(), ignored);
             } else {
                 ++failed;
             }

@@ -9,6 +9,7 @@
 #include "platform/files/InputFile.h"
 #include "platform/files/Printable.h"
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/DeferredAudioBackend.h"
 #include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -58,16 +59,23 @@ struct DesktopServicesInstallation {
     DesktopServicesInstallation& operator=(const DesktopServicesInstallation&) = delete;
 };
 
-// The sound device for the length of a window run, when one opens; without it the run stays
-// silent on the recording backend. The recording backend comes back when the run ends.
+// The sound device for the length of a window run, opened once the first frame is shown (it
+// takes a while without a sound card); until then, and for good when none opens, sound waits on
+// a stand-in. The recording backend comes back when the run ends.
 struct DesktopAudioInstallation {
     DesktopAudioInstallation() {
+        auto deferred = std::make_unique<DeferredAudioBackend>();
+        _deferred = deferred.get();
+        Audio::SetBackend(std::move(deferred));
+    }
+    void OpenDevice() const {
         std::string error;
         if (auto mixer = MixerAudioBackend::Open(error))
-            Audio::SetBackend(std::move(mixer));
+            _deferred->Attach(std::move(mixer));
         else
             Log::Info("No sound device ({}); the game plays silent", error);
     }
+    DeferredAudioBackend* _deferred;
     ~DesktopAudioInstallation() { Audio::SetBackend(nullptr); }
     DesktopAudioInstallation(const DesktopAudioInstallation&) = delete;
     DesktopAudioInstallation& operator=(const DesktopAudioInstallation&) = delete;
@@ -211,6 +219,7 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
         });
     }
     if (options.frames) runner.SetFrameLimit(*options.frames);
+    runner.AfterFirstFrame([&audio] { audio.OpenDevice(); });
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     const int status = runner.Run(g_stopRequested);

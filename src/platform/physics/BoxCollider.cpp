@@ -22,16 +22,18 @@ BoxCollider::~BoxCollider() {
 }
 
 bool BoxCollider::ChainUnchanged() const {
-    if (!_boxValid || _boxCenter != center || _boxSize != size) return false;
-    std::size_t level = 0;
-    for (const Transform* at = &GetTransform(); at; at = at->Parent(), ++level) {
-        if (level >= _chain.size()) return false;
+    if (!_boxValid || _boxCenter != center || _boxSize != size || _chain.empty()) return false;
+    // The chain starts at the object's own transform, which never changes; each link's parent
+    // must still be the next link.
+    for (std::size_t level = 0; level < _chain.size(); ++level) {
         const Link& link = _chain[level];
-        if (link.transform != at || link.position != at->localPosition || link.rotation != at->localRotation ||
+        const Transform* at = link.transform;
+        const Transform* parent = level + 1 < _chain.size() ? _chain[level + 1].transform : nullptr;
+        if (at->Parent() != parent || link.position != at->localPosition || link.rotation != at->localRotation ||
             link.scale != at->localScale)
             return false;
     }
-    return level == _chain.size();
+    return true;
 }
 
 void BoxCollider::Rebuild() const {

@@ -56,6 +56,11 @@ private:
     std::uint64_t _creationIndex;
     PhysicsWorld* _world = nullptr;
     std::size_t _slot = 0;
+    // The grid cells (x, z, inclusive) the world filed the box under, and when it last looked.
+    bool _indexed = false;
+    bool _large = false;
+    int _cellLowX = 0, _cellLowZ = 0, _cellHighX = -1, _cellHighZ = -1;
+    std::uint32_t _stamp = 0;
 
     mutable bool _boxValid = false;
     mutable glm::vec3 _boxCenter{0.0f};

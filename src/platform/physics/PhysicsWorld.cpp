@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cassert>
 #include <exception>
 #include <limits>
@@ -53,12 +54,16 @@ void PhysicsWorld::Join(BoxCollider& collider) {
     collider._world = this;
     collider._slot = _colliders.size();
     _colliders.push_back(&collider);
+    // Filed at the next query: its size and place are usually set just after it is made.
+    _unfiled.push_back(&collider);
 }
 
 void PhysicsWorld::Leave(BoxCollider& collider) {
     _colliders[collider._slot] = nullptr;
     _collidersHaveGaps = true;
     collider._world = nullptr;
+    if (collider._indexed) Unfile(collider);
+    std::erase(_unfiled, &collider);
     std::erase_if(_contacts, [&](const Pair& pair) { return pair.first == &collider || pair.second == &collider; });
 }
 
@@ -84,6 +89,97 @@ void PhysicsWorld::Compact() {
         std::erase(_bodies, nullptr);
         for (std::size_t i = 0; i < _bodies.size(); ++i) _bodies[i]->_slot = i;
         _bodiesHaveGaps = false;
+    }
+}
+
+// ---- grid ----
+
+namespace {
+
+// The cells (inclusive) a box covers, touching within the contact slop included; false when the
+// box is not finite or spans more than `limit` cells.
+bool CellRange(const OrientedBox& box, int& lowX, int& lowZ, int& highX, int& highZ, int limit) {
+    const float slop = OrientedBox::kContactSlop;
+    const float values[] = {box.min.x - slop, box.min.z - slop, box.max.x + slop, box.max.z + slop};
+    for (const float v : values)
+        if (!std::isfinite(v) || std::abs(v) > 1e8f) return false;
+    lowX = static_cast<int>(std::floor(values[0]));
+    lowZ = static_cast<int>(std::floor(values[1]));
+    highX = static_cast<int>(std::floor(values[2]));
+    highZ = static_cast<int>(std::floor(values[3]));
+    return static_cast<long long>(highX - lowX + 1) * (highZ - lowZ + 1) <= limit;
+}
+
+}  // namespace
+
+std::uint32_t PhysicsWorld::NextStamp() const {
+    if (++_stamp == 0) {
+        // Wrapped: clear every mark so an old one cannot pass for the new stamp.
+        for (BoxCollider* collider : _colliders)
+            if (collider) collider->_stamp = 0;
+        _stamp = 1;
+    }
+    return _stamp;
+}
+
+void PhysicsWorld::File(BoxCollider& collider) const {
+    const OrientedBox& box = collider.WorldBox();
+    collider._indexed = true;
+    collider._large = !CellRange(box, collider._cellLowX, collider._cellLowZ, collider._cellHighX,
+                                 collider._cellHighZ, kLargeCells);
+    if (collider._large) {
+        _largeColliders.push_back(&collider);
+        return;
+    }
+    for (int x = collider._cellLowX; x <= collider._cellHighX; ++x)
+        for (int z = collider._cellLowZ; z <= collider._cellHighZ; ++z) _grid[CellKey(x, z)].push_back(&collider);
+}
+
+void PhysicsWorld::Unfile(BoxCollider& collider) const {
+    collider._indexed = false;
+    if (collider._large) {
+        std::erase(_largeColliders, &collider);
+        return;
+    }
+    for (int x = collider._cellLowX; x <= collider._cellHighX; ++x)
+        for (int z = collider._cellLowZ; z <= collider._cellHighZ; ++z) {
+            const auto cell = _grid.find(CellKey(x, z));
+            if (cell == _grid.end()) continue;
+            auto& list = cell->second;
+            if (const auto at = std::find(list.begin(), list.end(), &collider); at != list.end()) {
+                *at = list.back();
+                list.pop_back();
+            }
+            if (list.empty()) _grid.erase(cell);
+        }
+}
+
+void PhysicsWorld::Refresh(bool all) const {
+    for (BoxCollider* collider : _unfiled)
+        if (!collider->_indexed) File(*collider);
+    _unfiled.clear();
+    if (!all) return;
+    for (BoxCollider* collider : _colliders) {
+        // A box whose transforms stand as they did is where it was filed.
+        if (!collider || collider->ChainUnchanged()) continue;
+        int lowX = 0, lowZ = 0, highX = 0, highZ = 0;
+        const bool small = CellRange(collider->WorldBox(), lowX, lowZ, highX, highZ, kLargeCells);
+        if (small == !collider->_large && (collider->_large || (lowX == collider->_cellLowX && lowZ == collider->_cellLowZ &&
+                                                               highX == collider->_cellHighX && highZ == collider->_cellHighZ)))
+            continue;
+        Unfile(*collider);
+        File(*collider);
+    }
+}
+
+void PhysicsWorld::RefreshForQuery() const {
+    const Engine* engine = Engine::Current();
+    const std::uint64_t phase = engine ? engine->Phase() : ~std::uint64_t{0};
+    if (!engine || phase != _filedPhase) {
+        Refresh(true);
+        _filedPhase = engine ? phase : ~std::uint64_t{0};
+    } else if (!_unfiled.empty()) {
+        Refresh(false);
     }
 }
 
@@ -123,17 +219,64 @@ bool PhysicsWorld::LineCast(const glm::vec3& start, const glm::vec3& end, Raycas
     const glm::vec3 high = glm::max(start, end);
     BoxCollider* best = nullptr;
     float bestEntry = std::numeric_limits<float>::infinity();
-    for (BoxCollider* collider : _colliders) {
-        if (!collider || !LayerMask::Contains(layerMask, collider->Object().layer) || !IsLive(*collider)) continue;
+    auto consider = [&](BoxCollider* collider) {
+        if (!LayerMask::Contains(layerMask, collider->Object().layer) || !IsLive(*collider)) return;
         const OrientedBox& box = collider->WorldBox();
         if (box.max.x < low.x || box.max.y < low.y || box.max.z < low.z || box.min.x > high.x ||
             box.min.y > high.y || box.min.z > high.z)
-            continue;
+            return;
         float entry = 0.0f;
-        // Strictly nearer: on a tie the collider met first in creation order stays.
-        if (box.SegmentEntry(start, delta, entry) && entry < bestEntry) {
+        // On a tie the collider made first wins.
+        if (box.SegmentEntry(start, delta, entry) &&
+            (entry < bestEntry || (entry == bestEntry && best && collider->_creationIndex < best->_creationIndex))) {
             bestEntry = entry;
             best = collider;
+        }
+    };
+
+    const bool finite = std::isfinite(start.x) && std::isfinite(start.z) && std::isfinite(end.x) && std::isfinite(end.z);
+    const float span = finite ? std::abs(delta.x) + std::abs(delta.z) : 0.0f;
+    if (!finite || span > 8192.0f) {
+        // Too long for the grid to help (or not a line at all): every collider is looked at.
+        for (BoxCollider* collider : _colliders)
+            if (collider) consider(collider);
+    } else {
+        RefreshForQuery();
+        const std::uint32_t stamp = NextStamp();
+        auto once = [&](BoxCollider* collider) {
+            if (collider->_stamp == stamp) return;
+            collider->_stamp = stamp;
+            consider(collider);
+        };
+        for (BoxCollider* collider : _largeColliders) once(collider);
+        // The cells the line crosses over x and z, in order; a box is filed in every cell its
+        // closed bounds reach, so the cell where the line enters it is among them.
+        int x = static_cast<int>(std::floor(start.x));
+        int z = static_cast<int>(std::floor(start.z));
+        const int endX = static_cast<int>(std::floor(end.x));
+        const int endZ = static_cast<int>(std::floor(end.z));
+        const int stepX = delta.x > 0.0f ? 1 : -1;
+        const int stepZ = delta.z > 0.0f ? 1 : -1;
+        const float inf = std::numeric_limits<float>::infinity();
+        const float tDeltaX = delta.x != 0.0f ? 1.0f / std::abs(delta.x) : inf;
+        const float tDeltaZ = delta.z != 0.0f ? 1.0f / std::abs(delta.z) : inf;
+        float tMaxX = delta.x != 0.0f ? (static_cast<float>(x + (stepX > 0 ? 1 : 0)) - start.x) / delta.x : inf;
+        float tMaxZ = delta.z != 0.0f ? (static_cast<float>(z + (stepZ > 0 ? 1 : 0)) - start.z) / delta.z : inf;
+        const int steps = std::abs(endX - x) + std::abs(endZ - z);
+        for (int i = 0; i <= steps; ++i) {
+            if (const auto cell = _grid.find(CellKey(x, z)); cell != _grid.end())
+                for (BoxCollider* collider : cell->second) once(collider);
+            // Every later cell starts beyond the nearest entry found: nothing there is nearer.
+            const float next = std::min(tMaxX, tMaxZ);
+            if (best && next > bestEntry + 1e-6f) break;
+            if (x == endX && z == endZ) break;
+            if (tMaxX < tMaxZ) {
+                x += stepX;
+                tMaxX += tDeltaX;
+            } else {
+                z += stepZ;
+                tMaxZ += tDeltaZ;
+            }
         }
     }
     if (!best) return false;
@@ -150,9 +293,19 @@ bool PhysicsWorld::LineCast(const glm::vec3& start, const glm::vec3& end, Raycas
 void PhysicsWorld::PhysicsStep(float fixedDeltaTime) {
     Compact();
     IntegrateBodies(fixedDeltaTime);
+    RefreshForQuery();
     FindTouchingPairs();
     CollectEvents();
     Dispatch();
+}
+
+double PhysicsWorld::SecondsUntilDue() const {
+    for (const RigidBody* body : _bodies) {
+        if (!body || body->IsDestroyed() || body->isKinematic) continue;
+        const SceneObject& object = body->Object();
+        if (object.GetScene().IsLoaded() && object.ActiveInHierarchy()) return 0.0;
+    }
+    return std::numeric_limits<double>::infinity();
 }
 
 void PhysicsWorld::IntegrateBodies(float deltaTime) {
@@ -168,37 +321,52 @@ void PhysicsWorld::IntegrateBodies(float deltaTime) {
 }
 
 void PhysicsWorld::FindTouchingPairs() {
-    _live.clear();
-    _bodyCandidates.clear();
-    for (auto& bucket : _liveByLayer) bucket.clear();
-    std::uint32_t occupiedLayers = 0;
-    for (BoxCollider* collider : _colliders) {
-        if (!collider || !IsLive(*collider)) continue;
-        const SceneObject& object = collider->Object();
-        const bool hasBody = collider->AttachedRigidBody() != nullptr;
-        if (hasBody) _bodyCandidates.push_back(_live.size());
-        _liveByLayer[object.layer].push_back(_live.size());
-        occupiedLayers |= std::uint32_t{1} << object.layer;
-        _live.push_back({collider, &collider->WorldBox(), &object, object.layer, hasBody});
-    }
-
-    _touching.clear();
-    for (const std::size_t b : _bodyCandidates) {
-        const Candidate& body = _live[b];
-        // Only the layers this one may touch are visited.
-        for (std::uint32_t layers = _layerCollision[body.layer] & occupiedLayers; layers != 0; layers &= layers - 1) {
-            for (const std::size_t j : _liveByLayer[std::countr_zero(layers)]) {
-                const Candidate& other = _live[j];
-                // A pair of two bodies is taken once, from the earlier one.
-                if (j == b || (other.hasBody && j < b) || other.object == body.object) continue;
-                if (!OrientedBox::Touch(*body.box, *other.box)) continue;
-                // _live is in creation order, so the lower index is the earlier collider.
-                const Candidate& first = j < b ? other : body;
-                const Candidate& second = j < b ? body : other;
-                _touching.push_back({first.collider->_creationIndex, second.collider->_creationIndex,
-                                     first.collider, second.collider});
-            }
+    // The colliders on objects with a rigid body, each against the colliders in its cells.
+    _bodyColliders.clear();
+    const std::uint32_t seen = NextStamp();
+    for (RigidBody* body : _bodies) {
+        if (!body || body->IsDestroyed()) continue;
+        for (const auto& component : body->Object().Components()) {
+            auto* collider = dynamic_cast<BoxCollider*>(component.get());
+            if (!collider || collider->_stamp == seen || !IsLive(*collider) || !collider->AttachedRigidBody()) continue;
+            collider->_stamp = seen;
+            _bodyColliders.push_back(collider);
         }
+    }
+    // Bodies moved in this step: they go to their new cells before anything is looked up.
+    for (BoxCollider* collider : _bodyColliders) {
+        if (collider->ChainUnchanged()) continue;
+        Unfile(*collider);
+        File(*collider);
+    }
+    _touching.clear();
+    for (BoxCollider* own : _bodyColliders) {
+        const SceneObject& object = own->Object();
+        const OrientedBox& box = own->WorldBox();
+        const std::uint32_t mayTouch = _layerCollision[object.layer];
+        const std::uint32_t stamp = NextStamp();
+        auto test = [&](BoxCollider* other) {
+            if (other->_stamp == stamp) return;
+            other->_stamp = stamp;
+            if (other == own || &other->Object() == &object || !((mayTouch >> other->Object().layer) & 1u)) return;
+            // A pair of two bodies is taken once, from the one made first.
+            if (other->_creationIndex < own->_creationIndex && other->AttachedRigidBody()) return;
+            if (!IsLive(*other) || !OrientedBox::Touch(box, other->WorldBox())) return;
+            BoxCollider* first = other->_creationIndex < own->_creationIndex ? other : own;
+            BoxCollider* second = first == own ? other : own;
+            _touching.push_back({first->_creationIndex, second->_creationIndex, first, second});
+        };
+        for (BoxCollider* other : _largeColliders) test(other);
+        int lowX = 0, lowZ = 0, highX = 0, highZ = 0;
+        if (!CellRange(box, lowX, lowZ, highX, highZ, kLargeCells)) {
+            for (BoxCollider* other : _colliders)
+                if (other) test(other);
+            continue;
+        }
+        for (int x = lowX; x <= highX; ++x)
+            for (int z = lowZ; z <= highZ; ++z)
+                if (const auto cell = _grid.find(CellKey(x, z)); cell != _grid.end())
+                    for (BoxCollider* other : cell->second) test(other);
     }
     std::sort(_touching.begin(), _touching.end());
 }

@@ -12,6 +12,15 @@
 // get two begins. A collider switched off, or an object deactivated or destroyed, leaves its
 // contacts without an end event; if it comes back while still touching, a new begin follows.
 // Two objects without rigid bodies never produce contacts.
+//
+// Cost follows the work, not the board: colliders are filed in a grid of unit cells over x and z
+// (boxes spanning more than kLargeCells cells are kept apart and always looked at), so contacts
+// look only at the cells around each body and a line cast only at the cells along its line. The
+// grid follows the transforms at the first query of each frame and again after the tweens have
+// run (Engine::Phase): then every collider's box is looked at again. Colliders of rigid bodies are
+// filed again after every step, and a collider made since the last query is filed at once. A
+// collider without a body moved by other code is found at its new cells from the next of those
+// points on; until then a query meets it only where it was (and tests it at its real box).
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/OrientedBox.h"
 #include "platform/physics/RaycastHit.h"
@@ -22,6 +31,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvale {
@@ -56,9 +66,14 @@ public:
                   int layerMask = LayerMask::kDefaultRaycastLayers) const;
 
     void PhysicsStep(float fixedDeltaTime) override;
+    // 0 while a dynamic body of a running scene moves under the physics, infinity otherwise.
+    double SecondsUntilDue() const override;
 
     // Collider pairs touching as of the last step.
     std::size_t ContactCount() const { return _contacts.size(); }
+
+    // A box over more cells than this is kept out of the grid.
+    static constexpr int kLargeCells = 256;
 
 private:
     friend class BoxCollider;
@@ -81,19 +96,23 @@ private:
         BoxCollider* second;
         bool begin;
     };
-    struct Candidate {
-        BoxCollider* collider;
-        const OrientedBox* box;
-        const SceneObject* object;
-        int layer;
-        bool hasBody;
-    };
-
     void Join(BoxCollider& collider);
     void Leave(BoxCollider& collider);
     void Join(RigidBody& body);
     void Leave(RigidBody& body);
     void Compact();
+
+    // Files every collider whose box moved to other cells (all of them when `all`, otherwise only
+    // those never filed).
+    void Refresh(bool all) const;
+    void RefreshForQuery() const;
+    void File(BoxCollider& collider) const;
+    void Unfile(BoxCollider& collider) const;
+    static std::int64_t CellKey(int x, int z) {
+        return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(z));
+    }
+    // A new stamp for marking colliders already looked at in one query.
+    std::uint32_t NextStamp() const;
 
     static bool IsLive(const BoxCollider& collider);
     void IntegrateBodies(float deltaTime);
@@ -103,15 +122,17 @@ private:
     void Send(BoxCollider& own, BoxCollider& other, bool begin);
 
     std::vector<BoxCollider*> _colliders;  // creation order; nullptr where one has left
+    mutable std::unordered_map<std::int64_t, std::vector<BoxCollider*>> _grid;
+    mutable std::vector<BoxCollider*> _largeColliders;
+    mutable std::vector<BoxCollider*> _unfiled;
+    mutable std::uint64_t _filedPhase = ~std::uint64_t{0};
+    mutable std::uint32_t _stamp = 0;
     std::vector<RigidBody*> _bodies;
     bool _collidersHaveGaps = false;
     bool _bodiesHaveGaps = false;
     std::array<std::uint32_t, LayerMask::kLayerCount> _layerCollision;
 
-    std::vector<Candidate> _live;
-    // Indices into _live of the colliders on each layer.
-    std::array<std::vector<std::size_t>, LayerMask::kLayerCount> _liveByLayer;
-    std::vector<std::size_t> _bodyCandidates;
+    std::vector<BoxCollider*> _bodyColliders;
     std::vector<Pair> _touching;
     std::vector<Pair> _contacts;
     std::vector<Event> _events;

@@ -60,6 +60,7 @@ void DrawList::Clear() {
     transparent.clear();
     shadows.clear();
     particles.clear();
+    effectsPlaying = false;
     panels.clear();
     labels.clear();
 }
@@ -99,6 +100,7 @@ void DrawList::CollectScene(const Scene& scene, const glm::vec3& viewForward, co
                 (draw.material.IsTransparent() ? transparent : opaque).push_back(draw);
             } else if (const auto* effect = dynamic_cast<const ParticleSystem*>(component.get())) {
                 if (!effect->IsEnabled() || !effect->IsPlaying()) continue;
+                effectsPlaying = true;
                 ParticleBurst::Evaluate(*effect, object.GetTransform().Position(), ParticleBurst::Seed(*effect),
                                         effect->Elapsed(), particles);
             } else if (const auto* label = dynamic_cast<const Label*>(component.get())) {

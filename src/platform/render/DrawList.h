@@ -71,6 +71,8 @@ public:
     std::vector<MeshDraw> transparent;
     std::vector<ShadowDraw> shadows;
     std::vector<ParticleBurst::Particle> particles;
+    // Some effect was playing, whether or not it had particles to show this frame.
+    bool effectsPlaying = false;
     // Both in canvas layer order, lowest first; scene order within a layer.
     std::vector<PanelDraw> panels;
     std::vector<LabelDraw> labels;

@@ -3,6 +3,7 @@
 // LateUpdate, OnDisable, OnDestroy, in that order over an object's life.
 #include "platform/runtime/Component.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quorvale {
@@ -34,8 +35,16 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+    // The per-frame hooks a behaviour may have, as bits; the engine calls each hook only on the
+    // behaviours whose class overrides it.
+    enum Hook : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllHooks = 7 };
+
 private:
     friend class Engine;
+    friend class Scene;
+    friend class SceneObject;
+    // Set by AddComponent from the class; all of them when it cannot tell.
+    std::uint8_t _hooks = kAllHooks;
     bool _enabled = true;
     bool _awoken = false;
     bool _onEnableCalled = false;

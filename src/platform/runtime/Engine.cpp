@@ -209,6 +209,12 @@ void Engine::FlushDestroyed() {
             }
         }
         for (Scene* scene : touched) {
+            for (auto& list : scene->_hooked)
+                std::erase_if(list, [&](const Behaviour* behaviour) {
+                    const SceneObject& object = behaviour->Object();
+                    return object.IsDestroyed() &&
+                           std::find(_pendingDestroy.begin(), _pendingDestroy.end(), &object) == _pendingDestroy.end();
+                });
             auto& objects = scene->_objects;
             objects.erase(std::remove_if(objects.begin(), objects.end(), freeable), objects.end());
         }
@@ -227,6 +233,7 @@ void Engine::DestroyScene(Scene& scene) {
                           _pendingDestroy.end());
     // Detach before freeing so no transform points at a freed parent.
     for (const auto& object : scene._objects) object->GetTransform().SetParent(nullptr, false);
+    for (auto& list : scene._hooked) list.clear();
     scene._objects.clear();
     scene._loaded = false;
 }
@@ -242,9 +249,12 @@ void Engine::DontDestroyOnLoad(SceneObject& object) {
         auto it = std::find_if(from._objects.begin(), from._objects.end(),
                                [&](const std::unique_ptr<SceneObject>& o) { return o.get() == moving; });
         assert(it != from._objects.end());
+        from.RemoveHooked(*moving);
         _persistent->_objects.push_back(std::move(*it));
         from._objects.erase(it);
         moving->_scene = _persistent.get();
+        moving->_order = Scene::NextOrder();
+        for (Behaviour* behaviour : moving->_behaviours) _persistent->AddHooked(*behaviour);
     }
     // An object moved out of a scene still being built wakes now: the persistent scene runs.
     if (!from.IsLoaded() && !IsConstructing(object)) Awaken(object);
@@ -344,14 +354,20 @@ void Engine::RunPendingStarts() {
 }
 
 void Engine::CallAll(Hook hook) {
+    const Behaviour::Hook kind = hook == &Behaviour::Update        ? Behaviour::kUpdate
+                                 : hook == &Behaviour::FixedUpdate ? Behaviour::kFixedUpdate
+                                                                   : Behaviour::kLateUpdate;
+    // Only the behaviours whose class has the hook, in the order a walk over the objects meets them.
     _walk.clear();
-    VisitLiveBehaviours([&](Behaviour& behaviour) {
-        if (behaviour._started && behaviour._enabled) _walk.push_back(&behaviour);
-        return true;
-    });
-    const char* name = hook == &Behaviour::Update ? "Update"
-                       : hook == &Behaviour::FixedUpdate ? "FixedUpdate"
-                                                         : "LateUpdate";
+    for (Scene* scene : {_persistent.get(), _active.get()})
+        for (Behaviour* behaviour : scene->_hooked[Scene::HookIndex(kind)]) {
+            const SceneObject& object = behaviour->Object();
+            if (object.IsDestroyed() || behaviour->IsDestroyed() || !behaviour->_started || !behaviour->_enabled ||
+                !object.ActiveInHierarchy())
+                continue;
+            _walk.push_back(behaviour);
+        }
+    const char* name = kind == Behaviour::kUpdate ? "Update" : kind == Behaviour::kFixedUpdate ? "FixedUpdate" : "LateUpdate";
     // A behaviour destroyed or disabled earlier in the walk is skipped; its memory lives to frame end.
     for (Behaviour* behaviour : _walk)
         if (behaviour->IsActiveAndEnabled()) Call(*behaviour, hook, name);
@@ -361,6 +377,7 @@ void Engine::CallAll(Hook hook) {
 
 void Engine::Frame(float deltaSeconds) {
     ++_frameCount;
+    ++_phase;
     ApplySceneLoads();
     for (auto& system : _systems) system->BeginFrame();
     _mainThread.Drain();
@@ -380,10 +397,20 @@ void Engine::Frame(float deltaSeconds) {
     _time += deltaSeconds;
     CallAll(&Behaviour::Update);
     _tweens.Update(deltaSeconds);
+    ++_phase;
     _routines.Update(deltaSeconds);
     CallAll(&Behaviour::LateUpdate);
     for (auto& system : _systems) system->EndFrame();
     FlushDestroyed();
+}
+
+double Engine::SecondsUntilDue() const {
+    if (!_pendingLoad.empty() || _asyncLoad || !_startQueue.empty() || !_pendingDestroy.empty() ||
+        !_mainThread.IsEmpty())
+        return 0.0;
+    double due = std::min(_tweens.SecondsUntilDue(), _routines.SecondsUntilDue());
+    for (const auto& system : _systems) due = std::min(due, system->SecondsUntilDue());
+    return due;
 }
 
 // ---- free functions ----
@@ -399,6 +426,10 @@ void Destroy(SceneObject& object) { Engine::Current()->Destroy(object); }
 void DontDestroyOnLoad(SceneObject& object) { Engine::Current()->DontDestroyOnLoad(object); }
 
 float Time::deltaTime() { return Engine::Current() ? Engine::Current()->DeltaTime() : 0.0f; }
+float Time::decorationDeltaTime() {
+    const Engine* engine = Engine::Current();
+    return engine && !engine->DecorationsResting() ? engine->DeltaTime() : 0.0f;
+}
 float Time::time() { return Engine::Current() ? Engine::Current()->Time() : 0.0f; }
 int Time::frameCount() { return Engine::Current() ? Engine::Current()->FrameCount() : 0; }
 

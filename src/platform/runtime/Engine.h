@@ -9,7 +9,9 @@
 #include "platform/timing/Routine.h"
 #include "platform/timing/TweenScheduler.h"
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +30,9 @@ public:
     virtual void EndFrame() {}
     // Called before a scene's objects are torn down, so the system can drop what it holds of them.
     virtual void OnObjectDestroyed(SceneObject& /*object*/) {}
+    // Seconds until the system next has something to show or do: 0 while something of it moves
+    // (a falling body, a playing effect), infinity when it rests.
+    virtual double SecondsUntilDue() const { return std::numeric_limits<double>::infinity(); }
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
@@ -103,10 +108,23 @@ public:
     // Frames.
     void Frame(float deltaSeconds);
     int FrameCount() const { return _frameCount; }
+    // Rises at the start of every frame and once the tweens have run: the points after which
+    // transforms have mostly moved, so a cache of positions can tell when to look again.
+    std::uint64_t Phase() const { return _phase; }
     float Time() const { return _time; }
     float DeltaTime() const { return _deltaTime; }
     int TargetFrameRate() const { return _targetFrameRate; }
     void SetTargetFrameRate(int framesPerSecond) { _targetFrameRate = framesPerSecond; }
+
+    // Seconds of the clock until a frame would change anything: 0 while something moves or work
+    // waits (a running tween, a routine waiting a frame, a scene load, starts or main-thread work,
+    // a busy system), the time to the next timed step otherwise, infinity when all rests. The
+    // window's loop sleeps on it; nothing in the engine depends on it.
+    double SecondsUntilDue() const;
+    // While resting, decorative motion (spinning coins and pads) stands still: the window's loop
+    // sets it after a while without input, and clears it at the next one. Never set headless.
+    void SetDecorationsResting(bool resting) { _decorationsResting = resting; }
+    bool DecorationsResting() const { return _decorationsResting; }
 
     TweenScheduler& Tweens() { return _tweens; }
     RoutineRunner& Routines() { return _routines; }
@@ -177,10 +195,12 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> _systems;
 
     int _frameCount = 0;
+    std::uint64_t _phase = 0;
     float _time = 0.0f;
     float _deltaTime = 0.0f;
     double _fixedAccumulator = 0.0;
     int _targetFrameRate = 60;
+    bool _decorationsResting = false;
     Engine* _previous = nullptr;
 };
 
@@ -204,6 +224,8 @@ int CountObjectsOfType() {
 // The frame clock as game code reads it.
 struct Time {
     static float deltaTime();
+    // The frame's time for decorative motion: deltaTime, or 0 while decorations rest.
+    static float decorationDeltaTime();
     static float time();
     static int frameCount();
 };

@@ -2,6 +2,8 @@
 // A set of scene objects loaded and unloaded together. Objects are kept in creation order.
 #include "platform/runtime/SceneObject.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +23,22 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneObject;
+    static std::uint64_t NextOrder();
+    static constexpr std::size_t kHookCount = 3;
+    static constexpr std::size_t HookIndex(Behaviour::Hook hook) {
+        return hook == Behaviour::kFixedUpdate ? 0 : hook == Behaviour::kUpdate ? 1 : 2;
+    }
+    // Files the behaviour under each hook it has, in scene order (object, then behaviour).
+    void AddHooked(Behaviour& behaviour);
+    // Takes every behaviour of the object out of the hook lists.
+    void RemoveHooked(const SceneObject& object);
+
     std::string _name;
     bool _loaded = false;
     std::vector<std::unique_ptr<SceneObject>> _objects;
+    // Per hook, the behaviours that have it, in the order a walk over the objects meets them.
+    std::array<std::vector<Behaviour*>, kHookCount> _hooked;
 };
 
 }  // namespace quorvale

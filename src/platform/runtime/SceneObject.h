@@ -5,14 +5,33 @@
 #include "platform/runtime/Handle.h"
 #include "platform/runtime/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace quorvale {
 
 class Scene;
+
+namespace detail {
+// Whether T overrides the hook: its member is declared below Behaviour. A hook T keeps out of
+// reach (private) counts as overridden.
+#define QUORVALE_OVERRIDES(hook)                                                                   \
+    template <class T>                                                                             \
+    constexpr bool Overrides##hook() {                                                             \
+        if constexpr (requires { &T::hook; })                                                     \
+            return !std::is_same_v<decltype(&T::hook), void (Behaviour::*)()>;                     \
+        else                                                                                       \
+            return true;                                                                           \
+    }
+QUORVALE_OVERRIDES(FixedUpdate)
+QUORVALE_OVERRIDES(Update)
+QUORVALE_OVERRIDES(LateUpdate)
+#undef QUORVALE_OVERRIDES
+}  // namespace detail
 
 class SceneObject {
 public:
@@ -44,6 +63,12 @@ public:
     T& AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& added = *owned;
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            static_cast<Behaviour&>(added)._hooks =
+                static_cast<std::uint8_t>((detail::OverridesFixedUpdate<T>() ? Behaviour::kFixedUpdate : 0) |
+                                          (detail::OverridesUpdate<T>() ? Behaviour::kUpdate : 0) |
+                                          (detail::OverridesLateUpdate<T>() ? Behaviour::kLateUpdate : 0));
+        }
         Attach(std::move(owned));
         return added;
     }
@@ -74,6 +99,8 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
     // The behaviours among the components, in the order added.
     const std::vector<Behaviour*>& Behaviours() const { return _behaviours; }
+    // The object's place in its scene's object list, comparable with others of the same scene.
+    std::uint64_t Order() const { return _order; }
 
 private:
     friend class Engine;
@@ -81,6 +108,8 @@ private:
     void Attach(std::unique_ptr<Component> component);
 
     Scene* _scene;
+    // Rises with every object made or moved into a scene: the order of its scene's object list.
+    std::uint64_t _order;
     Transform _transform;
     bool _activeSelf = true;
     LifeToken _life = std::make_shared<char>(0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace quorvale {
 
@@ -199,6 +200,23 @@ void RoutineRunner::Sweep() {
     }
     // Only entries whose frame is gone; one stopping itself keeps its frame until it suspends.
     std::erase_if(_entries, [](const auto& entry) { return !entry->coroutine; });
+}
+
+double RoutineRunner::SecondsUntilDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& entry : _entries) {
+        if (!entry->IsAlive()) continue;
+        const auto& promise = entry->coroutine.promise();
+        switch (promise.wait) {
+            case Routine::Wait::Frame: return 0.0;
+            case Routine::Wait::Time: due = std::min(due, std::max(0.0, promise.wakeTime - _time)); break;
+            // Results are completed by main-thread code, which runs in a frame of its own.
+            case Routine::Wait::Async:
+                if (promise.async && promise.async->ready) return 0.0;
+                break;
+        }
+    }
+    return due;
 }
 
 std::size_t RoutineRunner::ActiveCount() const {

@@ -171,6 +171,9 @@ public:
 
     // Routines still running.
     std::size_t ActiveCount() const;
+    // Seconds until the next Update that would resume a routine: 0 when one waits for the next
+    // frame or polls an async result, infinity when none runs.
+    double SecondsUntilDue() const;
 
 private:
     friend class RoutineHandle;

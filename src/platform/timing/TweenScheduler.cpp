@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace quorvale {
@@ -31,6 +32,8 @@ public:
     virtual void Advance(double dt) = 0;
 
     bool IsRunning() const { return CurrentState == State::Running; }
+    // Seconds of the clock until it next changes anything; 0 while it changes something every frame.
+    virtual double SecondsUntilDue() const = 0;
 
     const void* const Target;
     State CurrentState = State::Running;
@@ -67,6 +70,8 @@ public:
         }
         Apply(Evaluate(CurveEase, static_cast<float>(runTime / _duration)));
     }
+
+    double SecondsUntilDue() const final { return _started ? 0.0 : std::max(0.0, Delay - _elapsed); }
 
     double Delay = 0.0;
     Ease CurveEase = Ease::OutQuad;
@@ -184,6 +189,11 @@ public:
             ++_next;
         }
         CurrentState = State::Completed;
+    }
+
+    double SecondsUntilDue() const override {
+        if (_next >= _steps.size() || _steps[_next].callback) return 0.0;
+        return std::max(0.0, _steps[_next].seconds - _intoStep);
     }
 
 private:
@@ -353,6 +363,13 @@ void TweenScheduler::Sweep() {
         }
     }
     _actions.erase(kept, _actions.end());
+}
+
+double TweenScheduler::SecondsUntilDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& action : _actions)
+        if (action->IsRunning()) due = std::min(due, action->SecondsUntilDue());
+    return due;
 }
 
 std::size_t TweenScheduler::ActiveCount() const {

@@ -110,6 +110,9 @@ public:
 
     // Tweens and sequences still waiting or running.
     std::size_t ActiveCount() const;
+    // Seconds until the next Update that would change anything: 0 while a tween runs, the rest of
+    // a delay or of a sequence's interval otherwise, infinity when nothing is held.
+    double SecondsUntilDue() const;
 
 private:
     void Add(std::shared_ptr<detail::TimedAction> action);

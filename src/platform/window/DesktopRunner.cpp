@@ -6,6 +6,7 @@
 #include "platform/render/Png.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/runtime/Engine.h"
+#include "platform/window/FramePacer.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
@@ -80,6 +81,7 @@ DesktopRunner::DesktopRunner(Engine& engine, Window& window, GlRenderer& rendere
 }
 
 void DesktopRunner::Dispatch(const InputEvent& event) {
+    _inputSeen = true;
     if (!_inputFilter || !_inputFilter(event)) _input.Queue(event);
     if (event.kind != InputEvent::Kind::KeyDown) return;
     if (auto it = _keyActions.find(event.key); it != _keyActions.end() && it->second) it->second();
@@ -91,16 +93,44 @@ void DesktopRunner::UpdateScreenSize() {
     _input.SetScreenSize(size.x, size.y);
 }
 
+DesktopRunner::Wake DesktopRunner::Handle(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+        _quit = true;
+        return Wake::Frame;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); return Wake::Frame;
+            case SDL_WINDOWEVENT_CLOSE: _quit = true; return Wake::Frame;
+            case SDL_WINDOWEVENT_EXPOSED: return Wake::Present;
+            default: return Wake::None;
+        }
+    }
+    _backend.Handle(event);
+    return _inputSeen ? Wake::Frame : Wake::None;
+}
+
 void DesktopRunner::PollEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            _quit = true;
-        } else if (event.type == SDL_WINDOWEVENT) {
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
-        } else {
-            _backend.Handle(event);
+    while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void DesktopRunner::WaitForEvents(Clock::time_point until, const std::atomic<bool>& stop) {
+    while (!stop.load() && !_quit) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return;
+        // Short slices, so a stop request from a signal is seen soon.
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(left, 100)))) continue;
+        switch (Handle(event)) {
+            case Wake::Frame: return;
+            case Wake::Present:
+                // The window lost its picture: show the last frame again, without a new one.
+                _renderer.Present();
+                _window.Swap();
+                ++_presents;
+                break;
+            case Wake::None: break;
         }
     }
 }
@@ -205,22 +235,30 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
     const auto started = Clock::now();
     auto last = started;
     auto deadline = started;
+    auto lastInput = started;
+    double longestStep = kMaximumFrameStep;
     int frames = 0;
     while (!stop.load() && !_quit) {
         const int rate = _engine.TargetFrameRate() > 0 ? _engine.TargetFrameRate() : 60;
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         const auto now = Clock::now();
+        // After a wait at rest the step covers the whole wait, so the clock keeps to real time.
         const float step = frames == 0 ? 1.0f / static_cast<float>(rate)
-                                       : std::chrono::duration<float>(now - last).count();
+                                       : std::min(std::chrono::duration<float>(now - last).count(),
+                                                  static_cast<float>(longestStep));
         last = now;
 
         for (const InputEvent& event : _nextFrame) Dispatch(event);
         _nextFrame.clear();
         PollEvents();
         PlayScript(std::chrono::duration<double>(now - started).count());
+        if (_inputSeen) lastInput = now;
+        _inputSeen = false;
+        const auto sinceInput = [&lastInput] { return std::chrono::duration<double>(Clock::now() - lastInput).count(); };
+        if (_idle) _engine.SetDecorationsResting(_pacer.DecorationsRest(sinceInput()));
 
         const double cpuBefore = ThreadCpuSeconds();
-        _engine.Frame(std::clamp(step, 0.0f, kMaximumFrameStep));
+        _engine.Frame(std::clamp(step, 0.0f, static_cast<float>(longestStep)));
         _frameMilliseconds.push_back(static_cast<float>((ThreadCpuSeconds() - cpuBefore) * 1000.0));
 
         _renderer.Present();
@@ -231,14 +269,31 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         _states.clear();
         const auto beforeSwap = Clock::now();
         _window.Swap();
+        ++_presents;
         const auto swapped = Clock::now();
         if (!_firstFrame) {
             _firstFrame = SecondsSinceProcessStart();
             Log::Info("First frame presented {:.3f} s after the process started", *_firstFrame);
+            if (_afterFirstFrame) _afterFirstFrame();
         }
         ++frames;
         if (_frameLimit && frames >= *_frameLimit) break;
 
+        FramePacer::Plan plan{1.0 / rate, false};
+        if (_idle && _nextFrame.empty() && _screenshots.empty()) {
+            const double scriptDue =
+                _script ? _script->NextTime() - std::chrono::duration<double>(swapped - started).count()
+                        : FramePacer::kNever;
+            plan = _pacer.Next(sinceInput(), _engine.SecondsUntilDue(), scriptDue, rate);
+        }
+        if (plan.idle) {
+            longestStep = std::max(static_cast<double>(kMaximumFrameStep), plan.wait + 1.0 / rate);
+            WaitForEvents(swapped + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan.wait)),
+                          stop);
+            deadline = Clock::now();
+            continue;
+        }
+        longestStep = kMaximumFrameStep;
         // Vsync paces the loop when the swap waited for the display; otherwise sleep to the beat.
         deadline += period;
         if (swapped > deadline + period) deadline = swapped;
@@ -257,8 +312,8 @@ void DesktopRunner::LogSummary() const {
         const auto index = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
         return sorted[std::min(index, sorted.size() - 1)];
     };
-    Log::Info("Frame CPU over {} frames: median {:.2f} ms, 99th percentile {:.2f} ms, worst {:.2f} ms", sorted.size(),
-              at(0.5), at(0.99), sorted.back());
+    Log::Info("Frame CPU over {} frames ({} presented): median {:.2f} ms, 99th percentile {:.2f} ms, worst {:.2f} ms",
+              sorted.size(), _presents, at(0.5), at(0.99), sorted.back());
 }
 
 }  // namespace quorvale

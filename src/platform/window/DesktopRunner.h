@@ -1,16 +1,23 @@
 #pragma once
 // The window's frame loop: poll the window's events, run one engine frame on the real clock
 // (clamped, so a stall does not leap the game ahead), show the frame and swap, paced at the
-// engine's target frame rate by vsync or, without it, by sleeping. It can play an InputScript,
-// stops when the window closes, and measures the first presented frame and each frame's CPU time.
+// engine's target frame rate by vsync or, without it, by sleeping. When the board is at rest
+// (FramePacer) it instead sleeps on the window's events until the next thing is due: input or a
+// resize wakes it for a frame at once, an expose shows the last frame again. It can play an
+// InputScript, stops when the window closes, and measures the first presented frame and each
+// frame's CPU time.
+#include "platform/window/FramePacer.h"
 #include "platform/window/InputScript.h"
 #include "platform/window/SdlInputBackend.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
+
+union SDL_Event;
 
 namespace quorvale {
 
@@ -27,8 +34,18 @@ public:
     DesktopRunner(Engine& engine, Window& window, GlRenderer& renderer, Input& input);
 
     void SetScript(InputScript script) { _script = std::move(script); }
-    // Stops after this many frames.
-    void SetFrameLimit(int frames) { _frameLimit = frames; }
+    // Stops after this many frames. A run with a frame limit never idles, so its frames keep to
+    // the target rate.
+    void SetFrameLimit(int frames) {
+        _frameLimit = frames;
+        _idle = false;
+    }
+    // Whether the loop sleeps while the board is at rest; on unless a frame limit was set.
+    void SetIdle(bool idle) { _idle = idle; }
+    // How it sleeps at rest.
+    void SetPacer(const FramePacer& pacer) { _pacer = pacer; }
+    // Runs once, right after the first frame was presented (work that should not delay it).
+    void AfterFirstFrame(std::function<void()> action) { _afterFirstFrame = std::move(action); }
     // Runs `action` after the key reached the game's input, whether pressed or scripted.
     // F11 toggles fullscreen unless replaced here.
     void OnKey(KeyCode key, std::function<void()> action) { _keyActions[key] = std::move(action); }
@@ -48,8 +65,16 @@ public:
     std::optional<double> FirstFrameSeconds() const { return _firstFrame; }
     // CPU time of the main thread in each engine frame (update and draw submission), in ms.
     const std::vector<float>& FrameMilliseconds() const { return _frameMilliseconds; }
+    // Frames shown in the window: every engine frame, and the last one again on an expose.
+    int Presents() const { return _presents; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // What a window event asks of the loop.
+    enum class Wake { None, Frame, Present };
+
+    Wake Handle(const SDL_Event& event);
+    void WaitForEvents(Clock::time_point until, const std::atomic<bool>& stop);
     void PollEvents();
     void Dispatch(const InputEvent& event);
     void PlayScript(double seconds);
@@ -76,6 +101,12 @@ private:
     std::vector<std::filesystem::path> _states;
     std::function<void(const std::filesystem::path&)> _stateWriter;
     std::optional<int> _frameLimit;
+    bool _idle = true;
+    FramePacer _pacer;
+    // Set by every event that reached the game's input (or a dialog) since it was last cleared.
+    bool _inputSeen = false;
+    int _presents = 0;
+    std::function<void()> _afterFirstFrame;
     bool _quit = false;
     std::optional<double> _firstFrame;
     std::vector<float> _frameMilliseconds;

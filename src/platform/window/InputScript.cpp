@@ -1,6 +1,7 @@
 #include "platform/window/InputScript.h"
 
 #include "platform/files/InputFile.h"
+#include <limits>
 
 #include <charconv>
 #include <cmath>
@@ -155,6 +156,10 @@ std::vector<ScriptEvent> InputScript::TakeDue(double seconds) {
     std::vector<ScriptEvent> due;
     while (_next < _events.size() && _events[_next].time <= seconds) due.push_back(_events[_next++]);
     return due;
+}
+
+double InputScript::NextTime() const {
+    return _next < _events.size() ? _events[_next].time : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace quorvale

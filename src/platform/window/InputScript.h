@@ -65,6 +65,8 @@ public:
     // The events due by `seconds` that were not taken before, in order.
     std::vector<ScriptEvent> TakeDue(double seconds);
     bool IsFinished() const { return _next >= _events.size(); }
+    // The time of the next event not yet taken, or infinity.
+    double NextTime() const;
 
 private:
     std::vector<ScriptEvent> _events;

@@ -17,8 +17,12 @@ bool IsSet(const char* variable) {
 
 std::optional<std::string> Window::CheckDisplay() {
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return std::string("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+    // Once open, the connection is kept for the window that usually follows, so the display is
+    // opened once per process rather than once to look and once to draw.
+    static bool held = false;
+    if (held) return std::nullopt;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot open the display: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    held = true;
     return std::nullopt;
 }
 

@@ -33,7 +33,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Why no window can be opened here (no display named, or the video system refuses), or
-    // nothing when one can.
+    // nothing when one can; then the display stays open for the window to come.
     static std::optional<std::string> CheckDisplay();
 
     // Opens the window and makes its GL context current. False with a reason on failure.

@@ -220,5 +220,44 @@ TEST_F(RuntimeTest, TypeQueriesSeeDerivedTypesOnly) {
     EXPECT_EQ(engine.FindAnyObjectOfType<Recorder>()->label, "a");
 }
 
+// Only Update, so the walks of the other hooks pass it by.
+class UpdateOnly : public Behaviour {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
+    void Update() override { journal->push_back(label + ".Update"); }
+};
+
+TEST_F(RuntimeTest, HookWalksKeepObjectOrderThroughLateAddsAndMovesToThePersistentScene) {
+    auto add = [&](SceneObject& object, const std::string& label) {
+        auto& r = object.AddComponent<Recorder>();
+        r.journal = &journal;
+        r.label = label;
+    };
+    SceneObject& first = engine.CreateObject("first");
+    add(first, "a");
+    SceneObject& second = engine.CreateObject("second");
+    auto& only = second.AddComponent<UpdateOnly>();
+    only.journal = &journal;
+    only.label = "u";
+    SceneObject& third = engine.CreateObject("third");
+    add(third, "c");
+    engine.Frame(kFrame);
+    journal.clear();
+    // A behaviour added later to an older object runs where that object stands, after its own
+    // earlier behaviours; one moved to the surviving scene runs first, with that scene.
+    add(first, "a2");
+    engine.DontDestroyOnLoad(third);
+    engine.Frame(kFrame);
+    EXPECT_THAT(Only(".Update"), ElementsAre("c.Update", "a.Update", "a2.Update", "u.Update"));
+    EXPECT_THAT(Only(".LateUpdate"), ElementsAre("c.LateUpdate", "a.LateUpdate", "a2.LateUpdate"));
+    // A destroyed object's behaviours leave every walk.
+    engine.Destroy(first);
+    engine.Frame(kFrame);
+    journal.clear();
+    engine.Frame(kFrame);
+    EXPECT_THAT(Only(".Update"), ElementsAre("c.Update", "u.Update"));
+}
+
 }  // namespace
 }  // namespace quorvale

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +49,141 @@ TEST(DesktopRunnerTest, AStopRequestedDuringAFrameEndsTheRunAfterIt) {
     EXPECT_EQ(runner.Run(stop), 0);
     EXPECT_EQ(engine->FrameCount(), 3);
     engine.reset();  // GL resources go while the window's context lives
+}
+
+// A window, an engine drawing into it and a runner whose rest lasts ten seconds a frame, so that
+// every frame of an idle run beyond the first is one something woke.
+struct IdleRun {
+    Window window;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<DesktopRunner> runner;
+    std::chrono::steady_clock::time_point started;
+
+    bool Open(std::string& error) {
+        WindowOptions options;
+        options.hidden = true;
+        if (!window.Open(options, error)) return false;
+        engine = std::make_unique<Engine>();
+        Input& input = engine->AddSystem<Input>();
+        GlRenderer& renderer = engine->AddSystem<GlRenderer>();
+        if (!renderer.Initialise(error)) return false;
+        runner = std::make_unique<DesktopRunner>(*engine, window, renderer, input);
+        FramePacer pacer;
+        pacer.inputHold = 0.0;
+        pacer.decorationRate = 0.1;
+        pacer.restingRate = 0.1;
+        runner->SetPacer(pacer);
+        return true;
+    }
+    double Run() {
+        started = std::chrono::steady_clock::now();
+        const std::atomic<bool> stop{false};
+        runner->Run(stop);
+        return Seconds();
+    }
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    ~IdleRun() { engine.reset(); }
+};
+
+TEST(DesktopRunnerTest, AtRestTheLoopSleepsUntilATimedStepIsDue) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    IdleRun run;
+    std::string error;
+    ASSERT_TRUE(run.Open(error)) << error;
+    double firedAt = 0.0;
+    int firedFrame = 0;
+    Sequence timed;
+    timed.AppendInterval(0.4f).AppendCallback([&] {
+        firedAt = run.Seconds();
+        firedFrame = Time::frameCount();
+        run.runner->RequestStop();
+    });
+    run.engine->Tweens().StartSequence(std::move(timed));
+    const double seconds = run.Run();
+    EXPECT_GE(firedAt, 0.39);
+    EXPECT_LT(seconds, 2.0);
+    // The first frame, then the one the interval's end woke; never one per 1/60 s.
+    EXPECT_LE(firedFrame, 3);
+    EXPECT_NEAR(run.engine->Time(), 0.4, 0.1);
+}
+
+// Pushes an event into the window's queue from another thread after a delay, as the display
+// server would while the loop sleeps.
+std::thread PushLater(SDL_Event event, int milliseconds) {
+    return std::thread([event, milliseconds]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        SDL_PushEvent(&event);
+    });
+}
+
+TEST(DesktopRunnerTest, AtRestAKeyPressWakesTheLoopForAFrame) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    IdleRun run;
+    std::string error;
+    ASSERT_TRUE(run.Open(error)) << error;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RIGHT;
+    key.key.windowID = run.window.Id();
+    std::thread presser = PushLater(key, 300);
+    int keyFrame = 0;
+    double keyAt = 0.0;
+    run.runner->OnKey(KeyCode::Right, [&] {
+        keyFrame = run.engine->FrameCount() + 1;
+        keyAt = run.Seconds();
+        run.runner->RequestStop();
+    });
+    const double seconds = run.Run();
+    presser.join();
+    EXPECT_GE(keyAt, 0.29);
+    EXPECT_LE(keyFrame, 3);
+    EXPECT_LT(seconds, 2.0);
+}
+
+TEST(DesktopRunnerTest, AtRestAScriptedEventWakesTheLoopWhenItIsDue) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    IdleRun run;
+    std::string error;
+    ASSERT_TRUE(run.Open(error)) << error;
+    auto script = InputScript::Parse("0.3 quit\n", error);
+    ASSERT_TRUE(script) << error;
+    run.runner->SetScript(std::move(*script));
+    const double seconds = run.Run();
+    EXPECT_GE(seconds, 0.29);
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_LE(run.engine->FrameCount(), 3);
+}
+
+TEST(DesktopRunnerTest, AtRestAResizeWakesTheLoopForAFrame) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    IdleRun run;
+    std::string error;
+    ASSERT_TRUE(run.Open(error)) << error;
+    // A resize reported while the loop sleeps.
+    SDL_Event resize{};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resize.window.windowID = run.window.Id();
+    std::thread resizer = PushLater(resize, 300);
+    struct Stopper : Behaviour {
+        std::function<void()> onUpdate;
+        void Update() override { onUpdate(); }
+    };
+    int wokenFrame = 0;
+    auto& stopper = run.engine->CreateObject("Stopper").AddComponent<Stopper>();
+    stopper.onUpdate = [&] {
+        if (run.Seconds() > 0.25 && wokenFrame == 0) {
+            wokenFrame = Time::frameCount();
+            run.runner->RequestStop();
+        }
+    };
+    const double seconds = run.Run();
+    resizer.join();
+    EXPECT_GT(wokenFrame, 0);
+    EXPECT_LE(wokenFrame, 3);
+    EXPECT_LT(seconds, 2.0);
 }
 
 }  // namespace

@@ -49,12 +49,16 @@ bool GlFrameTarget::Build(int samples) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _drawDepth);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
-    glGenFramebuffers(1, &_resolveFbo);
-    glGenRenderbuffers(1, &_resolveColor);
-    storage(_resolveColor, GL_RGBA8, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _resolveColor);
-    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // A multisampled image is resolved into a plain one before it goes to the window; a plain one
+    // goes straight from where it was drawn.
+    if (samples > 1) {
+        glGenFramebuffers(1, &_resolveFbo);
+        glGenRenderbuffers(1, &_resolveColor);
+        storage(_resolveColor, GL_RGBA8, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _resolveColor);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (!complete) Release();
@@ -67,10 +71,12 @@ void GlFrameTarget::BindForDrawing() const {
 }
 
 void GlFrameTarget::Present() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
-    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
+    if (_resolveFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ShownFbo());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -84,7 +90,7 @@ RgbImage GlFrameTarget::Read() const {
     image.height = _height;
     const std::size_t row = static_cast<std::size_t>(_width) * 3;
     std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(_height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ShownFbo());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

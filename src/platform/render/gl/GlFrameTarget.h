@@ -1,7 +1,8 @@
 #pragma once
 // Where a frame is drawn: an offscreen, optionally multisampled colour and depth target, resolved
-// into a plain image that is copied to the window. The resolved image stays readable after the
-// window's buffers are swapped, which is what screen capture reads.
+// (when multisampled) into a plain image that is copied to the window. The shown image stays
+// readable after the window's buffers are swapped, until the next frame is drawn; that is what
+// screen capture reads.
 #include "platform/render/RgbImage.h"
 
 #include <epoxy/gl.h>
@@ -32,6 +33,8 @@ public:
 private:
     bool Build(int samples);
     void Release();
+    // The framebuffer holding the image the window is shown.
+    GLuint ShownFbo() const { return _resolveFbo ? _resolveFbo : _drawFbo; }
 
     GLuint _drawFbo = 0, _drawColor = 0, _drawDepth = 0;
     GLuint _resolveFbo = 0, _resolveColor = 0;

@@ -15,8 +15,10 @@
 #include <glm/trigonometric.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
 
 namespace quorvale {
 
@@ -45,10 +47,14 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aCorner;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
-flat out int vInstance;
+// Colour and emission go to the fragments as flat values: an indexed uniform read per fragment
+// costs a software renderer far more than one per vertex.
+flat out vec4 vColor;
+flat out vec4 vEmission;
 void main() {
     Instance it = instances[gl_InstanceID];
-    vInstance = gl_InstanceID;
+    vColor = it.color;
+    vEmission = it.emission;
     vec3 local = aPosition * it.size.xyz + aCorner * (0.5 * it.size.xyz - it.bevel.xyz) + aNormal * it.bevel.xyz;
     mat3 normalMatrix = mat3(it.normalMatrix[0].xyz, it.normalMatrix[1].xyz, it.normalMatrix[2].xyz);
     vNormal = normalMatrix * normalize(aNormal / it.normalScale.xyz);
@@ -56,30 +62,28 @@ void main() {
 }
 )";
 
+// Written for a software renderer too: no branches (each would run for every pixel anyway), the
+// half vector from the frame's uniforms, the rim's cube as products.
 const char* kMeshFragment = R"(
 in vec3 vNormal;
-flat in int vInstance;
+flat in vec4 vColor;
+flat in vec4 vEmission;
 uniform vec3 uTowardLight;
 uniform vec3 uTowardViewer;
+uniform vec3 uHalfway;
 out vec4 fragColor;
 void main() {
-    vec4 vColor = instances[vInstance].color;
-    vec4 vEmission = instances[vInstance].emission;
-    if (vEmission.w < 0.0) {
-        fragColor = vec4(vColor.rgb + vEmission.rgb, vColor.a);
-        return;
-    }
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    n = gl_FrontFacing ? n : -n;
     vec3 ambient = mix(vec3(0.30, 0.28, 0.36), vec3(0.62, 0.66, 0.78), 0.5 + 0.5 * n.y);
     float wrap = max(dot(n, uTowardLight) * 0.85 + 0.15, 0.0);
     vec3 light = vec3(1.0, 0.96, 0.90);
-    vec3 h = normalize(uTowardLight + uTowardViewer);
-    float highlight = pow(max(dot(n, h), 0.0), max(vEmission.w, 1.0)) * 0.28;
-    float rim = pow(1.0 - max(dot(n, uTowardViewer), 0.0), 3.0) * 0.22;
-    vec3 rgb = vColor.rgb * (ambient * 0.55 + light * wrap * 0.62) + light * highlight
+    float highlight = pow(max(dot(n, uHalfway), 0.0), max(vEmission.w, 1.0)) * 0.28;
+    float away = 1.0 - max(dot(n, uTowardViewer), 0.0);
+    float rim = away * away * away * 0.22;
+    vec3 lit = vColor.rgb * (ambient * 0.55 + light * wrap * 0.62) + light * highlight
              + vec3(0.75, 0.85, 1.0) * rim + vEmission.rgb;
-    fragColor = vec4(rgb, vColor.a);
+    fragColor = vec4(vEmission.w < 0.0 ? vColor.rgb + vEmission.rgb : lit, vColor.a);
 }
 )";
 
@@ -130,9 +134,10 @@ void main() {
 }
 )";
 
-const char* kOverlayFragment = R"(#version 330 core
+// One program per kind of rectangle (MODE: 0 sky, 1 rounded panel, 2 text), so a software
+// renderer never runs the other kinds' code for every pixel.
+const char* kOverlayFragment = R"(
 in vec2 vUnit;
-uniform int uMode;
 uniform vec4 uRect;
 uniform vec4 uColor;
 uniform vec3 uTop;
@@ -141,19 +146,19 @@ uniform float uRadius;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    if (uMode == 0) {
-        vec3 sky = mix(uBottom, uTop, smoothstep(0.0, 1.0, vUnit.y));
-        float glow = 1.0 - length((vUnit - vec2(0.5, 0.62)) * vec2(1.0, 0.7));
-        fragColor = vec4(sky + max(glow, 0.0) * 0.06, 1.0);
-    } else if (uMode == 1) {
-        vec2 halfSize = uRect.zw * 0.5;
-        vec2 p = abs((vUnit - 0.5) * uRect.zw) - (halfSize - vec2(uRadius));
-        float d = length(max(p, 0.0)) + min(max(p.x, p.y), 0.0) - uRadius;
-        fragColor = vec4(uColor.rgb, uColor.a * clamp(0.5 - d, 0.0, 1.0));
-    } else {
-        float coverage = texture(uTexture, vec2(vUnit.x, 1.0 - vUnit.y)).a;
-        fragColor = vec4(uColor.rgb, uColor.a * coverage);
-    }
+#if MODE == 0
+    vec3 sky = mix(uBottom, uTop, smoothstep(0.0, 1.0, vUnit.y));
+    float glow = 1.0 - length((vUnit - vec2(0.5, 0.62)) * vec2(1.0, 0.7));
+    fragColor = vec4(sky + max(glow, 0.0) * 0.06, 1.0);
+#elif MODE == 1
+    vec2 halfSize = uRect.zw * 0.5;
+    vec2 p = abs((vUnit - 0.5) * uRect.zw) - (halfSize - vec2(uRadius));
+    float d = length(max(p, 0.0)) + min(max(p.x, p.y), 0.0) - uRadius;
+    fragColor = vec4(uColor.rgb, uColor.a * clamp(0.5 - d, 0.0, 1.0));
+#else
+    float coverage = texture(uTexture, vec2(vUnit.x, 1.0 - vUnit.y)).a;
+    fragColor = vec4(uColor.rgb, uColor.a * coverage);
+#endif
 }
 )";
 
@@ -186,7 +191,38 @@ void GlRenderer::SetLightDirection(const glm::vec3& towardLight) {
     if (glm::length(towardLight) > 1e-6f) _towardLight = glm::normalize(towardLight);
 }
 
+bool GlRenderer::IsSoftwareRenderer(const std::string& name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software rasterizer"})
+        if (lower.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+bool GlRenderer::BuildOverlayPrograms(std::string& error) {
+    for (std::size_t mode = 0; mode < _overlayPrograms.size(); ++mode) {
+        const std::string fragment =
+            "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kOverlayFragment;
+        if (!_overlayPrograms[mode].Build(kOverlayVertex, fragment.c_str(), error)) return false;
+    }
+    return true;
+}
+
+GlProgram& GlRenderer::UseOverlay(OverlayMode mode) {
+    GlProgram& p = _overlayPrograms[static_cast<std::size_t>(mode)];
+    p.Use();
+    glUniform2f(p.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
+    _overlay = &p;
+    return p;
+}
+
 bool GlRenderer::Initialise(std::string& error) {
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (const char* forced = std::getenv("QUORVALE_SAMPLES"); forced && *forced) {
+        _options.samples = std::max(0, std::atoi(forced));
+    } else if (_options.samples == GlRendererOptions::kAutomaticSamples) {
+        _options.samples = rendererName && IsSoftwareRenderer(rendererName) ? GlRendererOptions::kSoftwareSamples : 4;
+    }
     GLint blockBytes = 0, alignment = 0;
     glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
@@ -200,7 +236,7 @@ bool GlRenderer::Initialise(std::string& error) {
     const std::string meshVertex = header + kMeshVertex, meshFragment = header + kMeshFragment;
     if (!_meshProgram.Build(meshVertex.c_str(), meshFragment.c_str(), error) ||
         !_spriteProgram.Build(kSpriteVertex, kSpriteFragment, error) ||
-        !_overlayProgram.Build(kOverlayVertex, kOverlayFragment, error))
+        !BuildOverlayPrograms(error))
         return false;
     for (std::size_t kind = 0; kind < _meshes.size(); ++kind)
         for (std::size_t detail = 0; detail < _meshes[kind].size(); ++detail) {
@@ -300,11 +336,9 @@ void GlRenderer::EndFrame() {
 }
 
 void GlRenderer::DrawSky() {
-    _overlayProgram.Use();
-    glUniform2f(_overlayProgram.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
-    glUniform1i(_overlayProgram.Uniform("uMode"), 0);
-    glUniform3fv(_overlayProgram.Uniform("uTop"), 1, glm::value_ptr(_skyTop));
-    glUniform3fv(_overlayProgram.Uniform("uBottom"), 1, glm::value_ptr(_skyBottom));
+    GlProgram& p = UseOverlay(OverlayMode::Sky);
+    glUniform3fv(p.Uniform("uTop"), 1, glm::value_ptr(_skyTop));
+    glUniform3fv(p.Uniform("uBottom"), 1, glm::value_ptr(_skyBottom));
     DrawRect(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height));
 }
 
@@ -355,6 +389,8 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, const glm::mat4&
     glUniform3fv(p.Uniform("uTowardLight"), 1, glm::value_ptr(_towardLight));
     const glm::vec3 towardViewer = -viewForward;
     glUniform3fv(p.Uniform("uTowardViewer"), 1, glm::value_ptr(towardViewer));
+    const glm::vec3 halfway = glm::normalize(_towardLight + towardViewer);
+    glUniform3fv(p.Uniform("uHalfway"), 1, glm::value_ptr(halfway));
     for (const Batch& batch : batches) {
         const auto kind = static_cast<std::size_t>(batch.key / MeshBuilder::kDetailLevels);
         const auto detail = static_cast<std::size_t>(batch.key % MeshBuilder::kDetailLevels);
@@ -431,16 +467,13 @@ void GlRenderer::DrawCanvas() {
     const CanvasLayout layout(static_cast<float>(_width), static_cast<float>(_height));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    _overlayProgram.Use();
-    GlProgram& p = _overlayProgram;
-    glUniform2f(p.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
-    glUniform1i(p.Uniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
     _stats.panels = static_cast<int>(_list.panels.size());
 
     auto drawPanel = [&](const PanelDraw& panel) {
         const glm::vec2 size = panel.size * layout.Scale();
         const glm::vec2 corner = layout.ToScreen(panel.centre) - size * 0.5f;
+        GlProgram& p = *_overlay;
         glUniform4fv(p.Uniform("uColor"), 1, glm::value_ptr(panel.color));
         glUniform1f(p.Uniform("uRadius"), std::min(panel.cornerRadius * layout.Scale(), std::min(size.x, size.y) * 0.5f));
         DrawRect(corner.x, corner.y, size.x, size.y);
@@ -449,7 +482,7 @@ void GlRenderer::DrawCanvas() {
         const Label& label = *draw.label;
         if (label.box.x > 0.0f && label.box.y > 0.0f && _widgetsReady) {
             _widgets.DrawFitted(label, draw.anchor);
-            _overlayProgram.Use();
+            glUniform1i(UseOverlay(OverlayMode::Text).Uniform("uTexture"), 0);
             ++_stats.labels;
             return;
         }
@@ -466,7 +499,7 @@ void GlRenderer::DrawCanvas() {
         x = std::round(x);
         const float y = std::round(anchor.y - height * 0.5f);
         glBindTexture(GL_TEXTURE_2D, text->texture);
-        glUniform4fv(p.Uniform("uColor"), 1, glm::value_ptr(label.color));
+        glUniform4fv(_overlay->Uniform("uColor"), 1, glm::value_ptr(label.color));
         DrawRect(x, y, width, height);
         ++_stats.labels;
     };
@@ -478,7 +511,7 @@ void GlRenderer::DrawCanvas() {
         if (nextPanel < _list.panels.size()) layer = _list.panels[nextPanel].layer;
         if (nextLabel < _list.labels.size()) layer = std::min(layer, _list.labels[nextLabel].layer);
         if (nextWidget < _shownWidgets.size()) layer = std::min(layer, _shownWidgets[nextWidget]->layer);
-        glUniform1i(p.Uniform("uMode"), 1);
+        if (nextPanel < _list.panels.size() && _list.panels[nextPanel].layer == layer) UseOverlay(OverlayMode::Panel);
         for (; nextPanel < _list.panels.size() && _list.panels[nextPanel].layer == layer; ++nextPanel)
             drawPanel(_list.panels[nextPanel]);
         if (nextWidget < _shownWidgets.size() && _shownWidgets[nextWidget]->layer == layer) {
@@ -487,18 +520,16 @@ void GlRenderer::DrawCanvas() {
                 _widgets.Draw(*_shownWidgets[nextWidget]);
             _stats.widgets += _widgets.Drawn();
             _widgets.End();
-            _overlayProgram.Use();
-            glUniform2f(p.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
-            glBindVertexArray(_quadVao);
         }
-        if (_textReady) glUniform1i(p.Uniform("uMode"), 2);
+        if (_textReady && nextLabel < _list.labels.size() && _list.labels[nextLabel].layer == layer)
+            glUniform1i(UseOverlay(OverlayMode::Text).Uniform("uTexture"), 0);
         for (; nextLabel < _list.labels.size() && _list.labels[nextLabel].layer == layer; ++nextLabel)
             if (_textReady) drawLabel(_list.labels[nextLabel]);
     }
 }
 
 void GlRenderer::DrawRect(float x, float y, float width, float height) {
-    glUniform4f(_overlayProgram.Uniform("uRect"), x, y, width, height);
+    glUniform4f(_overlay->Uniform("uRect"), x, y, width, height);
     glBindVertexArray(_quadVao);
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }

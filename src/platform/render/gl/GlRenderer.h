@@ -18,6 +18,7 @@
 
 #include <array>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,12 @@ namespace quorvale {
 struct GlRendererOptions {
     // A fontconfig family for labels; its bold face is used for bold labels.
     std::string fontFamily = "DejaVu Sans";
-    // Samples per pixel for smooth edges; 0 or 1 for none.
-    int samples = 4;
+    // Samples per pixel for smooth edges; 0 or 1 for none. kAutomaticSamples: 4 on graphics
+    // hardware, kSoftwareSamples on a renderer that draws on the processor, where every sample
+    // is paid in CPU time. QUORVALE_SAMPLES=N in the environment overrides either.
+    static constexpr int kAutomaticSamples = -1;
+    static constexpr int kSoftwareSamples = 1;
+    int samples = kAutomaticSamples;
     // The SVG pictures of the UI; empty for the "ui" folder under the assets.
     std::filesystem::path spriteFolder;
 };
@@ -54,9 +59,16 @@ public:
 
     // Draws into the offscreen target at the size of the current GL window's drawable.
     void EndFrame() override;
+    // 0 while the last frame showed a playing effect, infinity otherwise.
+    double SecondsUntilDue() const override {
+        return _list.effectsPlaying ? 0.0 : std::numeric_limits<double>::infinity();
+    }
     // Shows the frame drawn last in the window (before its buffers are swapped).
     void Present();
     RgbImage ReadLastFrame() override;
+
+    // Whether the GL renderer's name is one of a renderer that runs on the processor.
+    static bool IsSoftwareRenderer(const std::string& name);
 
     void SetSky(const glm::vec3& top, const glm::vec3& bottom) {
         _skyTop = top;
@@ -88,7 +100,14 @@ private:
     GlRendererOptions _options;
     bool _ready = false;
     bool _textReady = false;
-    GlProgram _meshProgram, _spriteProgram, _overlayProgram;
+    enum class OverlayMode { Sky, Panel, Text };
+    bool BuildOverlayPrograms(std::string& error);
+    // Makes the overlay program of that mode current, set up for the frame's size.
+    GlProgram& UseOverlay(OverlayMode mode);
+
+    GlProgram _meshProgram, _spriteProgram;
+    std::array<GlProgram, 3> _overlayPrograms;
+    GlProgram* _overlay = nullptr;
     // Every mesh kind at every level of detail.
     std::array<std::array<std::unique_ptr<GlMesh>, MeshBuilder::kDetailLevels>, 7> _meshes;
     static constexpr GLuint kInstanceBinding = 0;

@@ -1,0 +1,63 @@
+#include "platform/audio/DeferredAudioBackend.h"
+
+#include <algorithm>
+
+namespace quorvale {
+
+void DeferredAudioBackend::Attach(std::unique_ptr<AudioBackend> device) {
+    if (!device || _device) return;
+    _device = std::move(device);
+    for (const AudioClip* clip : _loads) _device->Load(*clip);
+    _loads.clear();
+    for (const auto& [voice, wanted] : _wanted)
+        if (wanted.loop) _onDevice[voice] = _device->Play(*wanted.clip, wanted.volume, true);
+    _wanted.clear();
+}
+
+void DeferredAudioBackend::Load(const AudioClip& clip) {
+    if (_device) {
+        _device->Load(clip);
+    } else if (!IsLoaded(clip.Name())) {
+        _loads.push_back(&clip);
+    }
+}
+
+bool DeferredAudioBackend::IsLoaded(std::string_view clipName) const {
+    if (_device) return _device->IsLoaded(clipName);
+    return std::any_of(_loads.begin(), _loads.end(), [&](const AudioClip* clip) { return clip->Name() == clipName; });
+}
+
+void DeferredAudioBackend::PlayOneShot(const AudioClip& clip, float volume) {
+    if (_device) _device->PlayOneShot(clip, volume);
+}
+
+AudioBackend::Voice DeferredAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
+    const Voice voice = _nextVoice++;
+    if (_device) {
+        _onDevice[voice] = _device->Play(clip, volume, loop);
+    } else {
+        _wanted[voice] = {&clip, volume, loop};
+    }
+    return voice;
+}
+
+void DeferredAudioBackend::Stop(Voice voice) {
+    _wanted.erase(voice);
+    if (const auto it = _onDevice.find(voice); it != _onDevice.end()) {
+        _device->Stop(it->second);
+        _onDevice.erase(it);
+    }
+}
+
+void DeferredAudioBackend::SetVolume(Voice voice, float volume) {
+    if (const auto it = _wanted.find(voice); it != _wanted.end()) it->second.volume = volume;
+    if (const auto it = _onDevice.find(voice); it != _onDevice.end()) _device->SetVolume(it->second, volume);
+}
+
+bool DeferredAudioBackend::IsPlaying(Voice voice) const {
+    if (const auto it = _wanted.find(voice); it != _wanted.end()) return true;
+    const auto it = _onDevice.find(voice);
+    return it != _onDevice.end() && _device->IsPlaying(it->second);
+}
+
+}  // namespace quorvale

@@ -1,0 +1,45 @@
+#pragma once
+// Stands in for a sound device that opens later (after the first frame, so opening it does not
+// hold up the window). Until then it keeps what should be sounding; when the device arrives,
+// clips asked to load are loaded on it and the looping voices still wanted start there, at their
+// volumes, under the same voice numbers. One-shots asked for before then are dropped: they would
+// be over by the time the device opens. Main thread only.
+#include "platform/audio/AudioBackend.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvale {
+
+class DeferredAudioBackend : public AudioBackend {
+public:
+    // Hands everything over to the device; from then on each call goes straight to it.
+    void Attach(std::unique_ptr<AudioBackend> device);
+    bool IsAttached() const { return _device != nullptr; }
+
+    void Load(const AudioClip& clip) override;
+    bool IsLoaded(std::string_view clipName) const override;
+    void PlayOneShot(const AudioClip& clip, float volume) override;
+    Voice Play(const AudioClip& clip, float volume, bool loop) override;
+    void Stop(Voice voice) override;
+    void SetVolume(Voice voice, float volume) override;
+    bool IsPlaying(Voice voice) const override;
+
+private:
+    struct Wanted {
+        const AudioClip* clip;
+        float volume;
+        bool loop;
+    };
+
+    std::unique_ptr<AudioBackend> _device;
+    std::vector<const AudioClip*> _loads;
+    std::map<Voice, Wanted> _wanted;
+    // Our voice numbers and the device's, once attached.
+    std::map<Voice, Voice> _onDevice;
+    Voice _nextVoice = kNoVoice + 1;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,57 @@
+// The grid the world files colliders in: what must still be found once boxes move, grow past the
+// grid or sit far down a long line.
+#include "PhysicsBoard.h"
+
+#include "platform/physics/Physics.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvale::physics_test {
+namespace {
+
+using GridTest = PhysicsBoard;
+
+std::string Hit(const glm::vec3& start, const glm::vec3& end) {
+    RaycastHit hit;
+    return Physics::LineCast(start, end, hit) ? hit.object->name : std::string("none");
+}
+
+TEST_F(GridTest, AMovedColliderIsFoundAtItsNewCellsFromTheNextFrame) {
+    SceneObject& wall = Wall("wall", 5.0f);
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "wall");
+    // Moved off the line, then onto another one far away.
+    wall.GetTransform().localPosition = {40.0f, 1.0f, 30.0f};
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "none");
+    EXPECT_EQ(Hit({40, 1, 0}, {40, 1, 50}), "wall");
+}
+
+TEST_F(GridTest, LongLinesAndLargeBoxesFindTheNearestAndTheEarlierOnATie) {
+    // Beyond many empty cells, and a box spanning more cells than the grid files.
+    Wall("far", 150.0f);
+    Box("slab", "Wall", kWall, {90.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 400.0f});
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 0}, {200, 1, 0}), "slab");
+    EXPECT_EQ(Hit({95, 1, 0}, {200, 1, 0}), "far");
+    // Two boxes entered at the same point: the one made first.
+    Wall("twinA", -20.0f);
+    Wall("twinB", -20.0f);
+    EXPECT_EQ(Hit({0, 1, 0}, {-100, 1, 0}), "twinA");
+    // A diagonal through cell corners.
+    Box("corner", "Wall", kWall, {7.0f, 1.0f, 7.0f});
+    EXPECT_EQ(Hit({0.5f, 1, 0.5f}, {20.5f, 1, 20.5f}), "corner");
+}
+
+TEST_F(GridTest, ABodyTouchesWhatItFallsOntoAcrossCells) {
+    // A falling block meets a trigger far below that spans the board, and a tile beside its path.
+    Box("trigger", "DestroyTrigger", kTrigger, {0.0f, -30.0f, 0.0f}, {500.0f, 1.0f, 500.0f});
+    SceneObject& block = Box("block", "Block", kDebris, {12.5f, 0.0f, 3.5f});
+    block.AddComponent<RigidBody>();
+    Listen(block);
+    Steps(200);
+    EXPECT_THAT(Of("block"), ::testing::Contains("block.Begin:trigger"));
+}
+
+}  // namespace
+}  // namespace quorvale::physics_test
