@@ -155,5 +155,23 @@ TEST(ScreensClick, RetryAndResetLogTheirEvents) {
     EXPECT_THAT(Panels(reset), Contains("GamePanel"));
 }
 
+TEST(ScreensClick, TheStageJumpPlaysFifteenAndRefusesLetters) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    TempDir dir;
+    // F9 opens the panel with the current stage in its field; Backspace clears it, Return submits.
+    const ProcessResult run = RunScript(dir,
+                                        "1.0 key F9\n1.5 key Backspace\n1.7 type abc\n1.9 key Return\n"
+                                        "2.5 state letters.json\n2.6 screenshot letters.png\n"
+                                        "2.8 key Backspace\n2.9 key Backspace\n3.0 key Backspace\n"
+                                        "3.2 type 15\n3.4 key Return\n5.0 state fifteen.json\n5.1 quit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json letters = State(dir, "letters.json");
+    EXPECT_EQ(letters["current_stage"], 1) << "letters store nothing";
+    EXPECT_THAT(Panels(letters), Contains("CheatPanel")) << "the panel stays up with its message";
+    const nlohmann::json fifteen = State(dir, "fifteen.json");
+    EXPECT_EQ(fifteen["current_stage"], 15);
+    EXPECT_THAT(Panels(fifteen), Contains("GamePanel")) << "stage 15 plays after the reload";
+}
+
 }  // namespace
 }  // namespace quorvale::test

@@ -192,6 +192,19 @@ void DesktopRunner::SendPointer(const ScriptEvent& event) {
     _nextWindowEvents.push_back(release);
 }
 
+void DesktopRunner::SendText(const std::string& text) {
+    // Typed text arrives as the window's text events, a few bytes each, as a keyboard sends it.
+    for (std::size_t at = 0; at < text.size();) {
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        typed.text.windowID = _window.Id();
+        const std::size_t length = std::min(text.size() - at, sizeof(typed.text.text) - 1);
+        text.copy(typed.text.text, length, at);
+        SDL_PushEvent(&typed);
+        at += length;
+    }
+}
+
 void DesktopRunner::PlayScript(double seconds) {
     if (!_script) return;
     for (SDL_Event& event : _nextWindowEvents) SDL_PushEvent(&event);
@@ -212,6 +225,7 @@ void DesktopRunner::PlayScript(double seconds) {
                 break;
             case ScriptEvent::Kind::Screenshot: _screenshots.push_back(event.file); break;
             case ScriptEvent::Kind::State: _states.push_back(event.file); break;
+            case ScriptEvent::Kind::Type: SendText(event.text); break;
             case ScriptEvent::Kind::Quit: _quit = true; break;
             case ScriptEvent::Kind::Click:
             case ScriptEvent::Kind::Hover: SendPointer(event); break;

@@ -81,6 +81,8 @@ private:
     void StartSwipe(const ScriptEvent& event);
     // Sends a scripted click or hover through SDL as the window's own mouse events.
     void SendPointer(const ScriptEvent& event);
+    // Sends scripted typing through SDL as the window's own text events.
+    void SendText(const std::string& text);
     void SaveScreenshot(const std::filesystem::path& file);
     void UpdateScreenSize();
     void LogSummary() const;

@@ -130,6 +130,15 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             if (!x || !y) return fail("'" + std::string(words[2]) + " " + std::string(words[3]) + "' is not a canvas point");
             event.x = *x;
             event.y = *y;
+        } else if (verb == "type") {
+            event.kind = ScriptEvent::Kind::Type;
+            // The text is the rest of the line after one blank, so it may hold blanks itself.
+            const std::size_t verbAt = line.find(verb, words[0].size());
+            std::string_view rest = line.substr(verbAt + verb.size());
+            if (!rest.empty()) rest.remove_prefix(1);
+            if (rest.empty()) return fail("type needs some text");
+            event.text = std::string(rest);
+            expected = words.size();
         } else if (verb == "quit") {
             event.kind = ScriptEvent::Kind::Quit;
         } else {

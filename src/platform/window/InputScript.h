@@ -19,6 +19,7 @@
 //                                      working folder)
 //     2.6  state now.json              writes how the game stands after that frame as JSON (what the
 //                                      run's state writer reports: scene, panels, stage, switches…)
+//     2.7  type 15                     types the text (the rest of the line) as the keyboard would
 //     3.0  quit                        ends the run after that frame
 // Times never go back: each line's time is at least the one before it.
 #include "platform/input/Input.h"
@@ -33,7 +34,7 @@
 namespace quorvale {
 
 struct ScriptEvent {
-    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover, State };
+    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover, State, Type };
     enum class Device { Touch, TouchAndMouse, Mouse };
 
     double time = 0.0;
@@ -43,6 +44,7 @@ struct ScriptEvent {
     Device device = Device::Touch;
     std::filesystem::path file;  // a screenshot's or state's file
     float x = 0.0f, y = 0.0f;    // a click's or hover's canvas point
+    std::string text;            // typed text
     int line = 0;
 };
 

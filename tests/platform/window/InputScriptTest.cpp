@@ -23,11 +23,14 @@ TEST(InputScript, ReadsEveryKindOfEvent) {
         "3.6 hover -10 1400\n"
         "3.7 key Tab\n"
         "3.8 key Space\n"
-        "3.9 state out/state now.json\n",
+        "3.9 state out/state now.json\n"
+        "4.0 type 15 or so\n",
         error);
     ASSERT_TRUE(script) << error;
     const auto& e = script->Events();
-    ASSERT_EQ(e.size(), 12u);
+    ASSERT_EQ(e.size(), 13u);
+    EXPECT_EQ(e[12].kind, ScriptEvent::Kind::Type);
+    EXPECT_EQ(e[12].text, "15 or so");
     EXPECT_EQ(e[11].kind, ScriptEvent::Kind::State);
     EXPECT_EQ(e[11].file, "out/state now.json");
     EXPECT_EQ(e[7].kind, ScriptEvent::Kind::Click);
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"1 hover 1 2 3", "unexpected '3'"},
                       BadLine{"1 swipe", "needs a direction"}, BadLine{"1 swipe X", "unknown swipe direction"},
                       BadLine{"1 swipe RL", "unknown swipe direction"},
-                      BadLine{"1 touch-and-mouse L", "followed by swipe"}, BadLine{"1 screenshot", "needs a file"}, BadLine{"1 state", "needs a file"},
+                      BadLine{"1 touch-and-mouse L", "followed by swipe"}, BadLine{"1 screenshot", "needs a file"}, BadLine{"1 state", "needs a file"}, BadLine{"1 type", "needs some text"},
                       BadLine{"1 quit now", "unexpected 'now'"}, BadLine{"1 key Up Down", "unexpected 'Down'"}));
 
 TEST(InputScript, TimesMayRepeatButNeverGoBack) {
