@@ -23,6 +23,7 @@
 #include "progress/UserData.h"
 #include "scenes/GameScene.h"
 #include "scenes/TitleScene.h"
+#include "services/HouseAdNetwork.h"
 #include "services/Ultility.h"
 
 #include <CLI/CLI.hpp>
@@ -99,6 +100,7 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     std::string scriptFile;
     auto* scriptOption =
         app.add_option("--script", scriptFile, "Play timed input events from FILE in the window")->type_name("FILE");
+    app.add_flag("--no-ads", options.noAds, "Turn ads off for good: stores REMOVE_ADS = 1 in the data folder");
     bool json = false;
     auto* jsonOption = app.add_flag("--json", json, "Print the replay's outcome as one JSON object");
     try {
@@ -153,6 +155,7 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
     // A store that cannot be kept on disk falls back to memory with an error line of its own.
     UserData::Open(*dataFolder);
     Ultility::SetDataFolder(*dataFolder);
+    if (options.noAds) UserData::SetRemoveAds(1);
     if (options.startStage) {
         // As if the stage had been chosen: it becomes the current one.
         UserData::SetStageStatus(options.stage, 2);
@@ -194,7 +197,9 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     auto& dialog = engine.AddSystem<AlertDialog>(engine);
     DesktopRunner runner(engine, window, renderer, input);
     // The dialog takes its clicks and keys before the game sees them.
-    runner.SetInputFilter([&dialog](const InputEvent& event) { return dialog.Take(event); });
+    // A full-screen ad takes what the dialog leaves while it is up.
+    HouseAdNetwork* ads = engine.GetSystem<HouseAdNetwork>();
+    runner.SetInputFilter([&dialog, ads](const InputEvent& event) { return dialog.Take(event) || (ads && ads->Take(event)); });
     const DesktopServicesInstallation services(dialog, runner);
     engine.LoadScene(TitleScene::Name);
     runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
