@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/native/DesktopNativeServices.h"
+#include "platform/native/JsonlAnalyticsBackend.h"
 #include "platform/native/NativeServices.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/SdlPngEncoder.h"
@@ -144,6 +145,12 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
 
 namespace {
 
+// The analytics file's settings; QUORVALE_ANALYTICS_COLLECTOR names a collector to post to.
+JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment() {
+    JsonlAnalyticsOptions options;
+    if (const char* collector = std::getenv("QUORVALE_ANALYTICS_COLLECTOR")) options.collectorAddress = collector;
+    return options;
+}
 
 // Opens the saved state in the data folder; false (with a line on err) when there is none.
 bool OpenSavedState(const AppOptions& options, std::ostream& err) {
@@ -156,6 +163,7 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
     UserData::Open(*dataFolder);
     Ultility::SetDataFolder(*dataFolder);
     if (options.noAds) UserData::SetRemoveAds(1);
+    Analytics::SetBackend(std::make_unique<JsonlAnalyticsBackend>(*dataFolder, AnalyticsOptionsFromEnvironment()));
     if (options.startStage) {
         // As if the stage had been chosen: it becomes the current one.
         UserData::SetStageStatus(options.stage, 2);
@@ -236,6 +244,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     if (options.headless) {
         if (!OpenSavedState(options, err)) return 1;
         const int status = RunHeadless(options);
+        Analytics::SetBackend(nullptr);
         UserData::SetStore(nullptr);
         return status;
     }
@@ -262,6 +271,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     }
     if (!OpenSavedState(options, err)) return 1;
     const int status = RunDesktop(options, std::move(script), window, out, err);
+    Analytics::SetBackend(nullptr);
     UserData::SetStore(nullptr);
     return status;
 }
