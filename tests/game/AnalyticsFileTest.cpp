@@ -19,7 +19,8 @@ TEST(AnalyticsFile, AClearedStageIsLoggedInEventsJsonl) {
     {
         GameHarness h;
         h.Load({"#######", "#S.C.C.#", "########"});
-        h.RunSeconds(0.5f);  // the check's completion reaches the main thread
+        backend.Flush();  // the start-up check has run; its completion reaches the main thread next frame
+        h.Step();
         h.Swipe('R');
         h.RunSeconds(3.0f);
         backend.Flush();

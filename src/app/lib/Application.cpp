@@ -12,6 +12,7 @@
 #include "platform/log/Log.h"
 #include "platform/native/DesktopNativeServices.h"
 #include "platform/native/JsonlAnalyticsBackend.h"
+#include "platform/net/HttpClient.h"
 #include "platform/native/NativeServices.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/SdlPngEncoder.h"
@@ -149,6 +150,12 @@ namespace {
 JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment() {
     JsonlAnalyticsOptions options;
     if (const char* collector = std::getenv("QUORVALE_ANALYTICS_COLLECTOR")) options.collectorAddress = collector;
+    // One short POST per batch, on the analytics worker; no redirects are followed.
+    options.send = [](const std::string& address, const std::string& body) {
+        const HttpResponse response =
+            HttpClient::Perform(HttpRequest(address, body, "application/x-ndjson"), HttpLimits{2000, 5000, 64 * 1024, 0});
+        return !response.networkError && response.status >= 200 && response.status < 300;
+    };
     return options;
 }
 

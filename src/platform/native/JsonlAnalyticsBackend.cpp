@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/MainThreadLink.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,40 +16,6 @@
 namespace quorvale {
 
 namespace {
-
-// Hands work to an engine's main thread for as long as that engine lives: the engine owns the
-// system, and the system cuts the link as it goes, before the engine's queue does.
-struct MainThreadLink {
-    std::mutex mutex;
-    MainThreadQueue* queue = nullptr;
-
-    // False when the engine has gone.
-    bool Post(std::function<void()> work) {
-        std::lock_guard lock(mutex);
-        if (!queue) return false;
-        queue->Post(std::move(work));
-        return true;
-    }
-};
-
-class MainThreadLinkSystem : public EngineSystem {
-public:
-    explicit MainThreadLinkSystem(Engine& engine) : link(std::make_shared<MainThreadLink>()) {
-        link->queue = &engine.MainThread();
-    }
-    ~MainThreadLinkSystem() override {
-        std::lock_guard lock(link->mutex);
-        link->queue = nullptr;
-    }
-    std::shared_ptr<MainThreadLink> link;
-};
-
-std::shared_ptr<MainThreadLink> LinkOf(Engine* engine) {
-    if (!engine) return nullptr;
-    auto* system = engine->GetSystem<MainThreadLinkSystem>();
-    if (!system) system = &engine->AddSystem<MainThreadLinkSystem>(*engine);
-    return system->link;
-}
 
 std::string IsoTime(std::int64_t unixMillis) {
     const std::time_t seconds = static_cast<std::time_t>(unixMillis / 1000);
@@ -100,7 +67,8 @@ std::optional<int> JsonlAnalyticsBackend::StageOf(std::string_view name) {
 }
 
 void JsonlAnalyticsBackend::CheckDependencies(std::function<void(const AnalyticsStatus& status)> onComplete) {
-    std::shared_ptr<MainThreadLink> link = LinkOf(Engine::Current());
+    Engine* engine = Engine::Current();
+    std::shared_ptr<MainThreadLink> link = engine ? MainThreadLink::Of(*engine) : nullptr;
     std::lock_guard lock(_mutex);
     _checks.push_back([this, link, done = std::move(onComplete)] {
         std::error_code error;
