@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/native/DesktopNativeServices.h"
+#include "platform/native/Clipboard.h"
 #include "platform/native/JsonlAnalyticsBackend.h"
 #include "platform/net/HttpClient.h"
 #include "platform/native/NativeServices.h"
@@ -29,6 +30,7 @@
 #include "services/Ultility.h"
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include <atomic>
 #include <csignal>
@@ -53,8 +55,12 @@ struct DesktopServicesInstallation {
         DesktopPageOpener pages(DesktopNativeServices::StorePageBase(std::getenv(DesktopNativeServices::kStorePageSetting)));
         Native::SetServices(
             std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); }));
+        Clipboard::SetWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     }
-    ~DesktopServicesInstallation() { Native::SetServices(nullptr); }
+    ~DesktopServicesInstallation() {
+        Clipboard::SetWriter(nullptr);
+        Native::SetServices(nullptr);
+    }
     DesktopServicesInstallation(const DesktopServicesInstallation&) = delete;
     DesktopServicesInstallation& operator=(const DesktopServicesInstallation&) = delete;
 };
