@@ -4,7 +4,7 @@
 // the clipboard and the player told where the screenshot is. One controller lives from the first
 // scene that holds it to the end of the run; a copy brought in by a reloaded scene removes itself.
 #include "platform/runtime/Singleton.h"
-#include "services/LocalLeaderboard.h"
+#include "platform/prefs/LocalLeaderboard.h"
 
 #include <cstdint>
 #include <functional>
