@@ -20,10 +20,12 @@ const glm::vec4 kDim{0.05f, 0.06f, 0.10f, 0.72f};
 const glm::vec4 kTagColour{0.98f, 0.98f, 1.0f, 1.0f};
 const glm::vec4 kTagBack{0.93f, 0.55f, 0.18f, 1.0f};
 
-// The small orange "Ad" tag every creative carries in its top-left corner.
-void AddTag(Engine& engine, Transform* parent, const glm::vec2& topLeft, int layer) {
+// The small orange "Ad" tag every creative carries in its top-left corner, a layer above the
+// creative so it draws over the picture.
+void AddTag(Engine& engine, Transform* parent, const glm::vec2& topLeft, int creativeLayer) {
+    const int layer = creativeLayer + 1;
     auto& back = engine.CreateObject("Ad Tag", parent).AddComponent<Panel>();
-    back.position = topLeft + glm::vec2(30.0f, -18.0f);
+    back.position = topLeft + glm::vec2(34.0f, -22.0f);
     back.size = {56.0f, 32.0f};
     back.cornerRadius = 8.0f;
     back.color = kTagBack;

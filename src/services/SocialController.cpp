@@ -88,12 +88,12 @@ std::vector<std::string> SocialController::ComposeLines() {
     // The most recent stages the player reached are the interesting ones: the last rows.
     const std::size_t first = times.size() > kRowsShown ? times.size() - kRowsShown : 0;
     for (std::size_t i = first; i < times.size(); ++i)
-        lines.push_back("Stage " + std::to_string(times[i].stage) + "    " + SecondsText(times[i].seconds));
+        lines.push_back("Stage " + std::to_string(times[i].stage) + "\t" + SecondsText(times[i].seconds));
     if (times.empty()) lines.push_back("No best times yet: clear a stage");
     lines.push_back("Stages cleared: " + std::to_string(cleared) + " / " + std::to_string(UserData::MAX_STAGE) +
-                    "    Stars: " + std::to_string(stars));
+                    " \u00b7 Stars: " + std::to_string(stars));
     const auto score = Leaderboard().BestScore(Config::Leaderboard_id);
-    lines.push_back("Best times total: " + SecondsText(total) + (score ? "    Score: " + std::to_string(*score) : ""));
+    lines.push_back("Best times total: " + SecondsText(total) + (score ? " \u00b7 Score: " + std::to_string(*score) : ""));
     return lines;
 }
 
@@ -129,14 +129,26 @@ void SocialController::ShowLeaderboard() {
     y -= 90.0f;
     for (std::size_t i = 0; i < _lines.size(); ++i) {
         const bool totals = i + 2 >= _lines.size();
-        auto& line = engine.CreateObject("Leaderboard Line", parent).AddComponent<Label>();
-        line.text = _lines[i];
-        line.position = {centre.x, y};
-        line.size = totals ? 28.0f : 34.0f;
-        line.bold = totals;
-        line.color = totals ? kTitle : kText;
-        line.box = {580.0f, rowHeight};
-        line.layer = kLayer;
+        // A stage row is two columns: the stage on the left, its time on the right.
+        const auto tab = _lines[i].find('\t');
+        SceneObject& row = engine.CreateObject("Leaderboard Line", parent);
+        auto addText = [&](const std::string& text, float x, TextAlignment alignment) {
+            auto& line = row.AddComponent<Label>();
+            line.text = text;
+            line.position = {x, y};
+            line.size = totals ? 28.0f : 34.0f;
+            line.bold = totals;
+            line.color = totals ? kTitle : kText;
+            line.alignment = alignment;
+            if (alignment == TextAlignment::Centre) line.box = {580.0f, rowHeight};
+            line.layer = kLayer;
+        };
+        if (tab == std::string::npos) {
+            addText(_lines[i], centre.x, TextAlignment::Centre);
+        } else {
+            addText(_lines[i].substr(0, tab), centre.x - 210.0f, TextAlignment::Left);
+            addText(_lines[i].substr(tab + 1), centre.x + 210.0f, TextAlignment::Right);
+        }
         y -= rowHeight;
     }
     auto& close = engine.CreateObject("Leaderboard Close", parent).AddComponent<Button>();

@@ -73,9 +73,9 @@ TEST_F(SocialControllerTest, LeaderboardPanelShowsBestTimesAndTotalsAndCloses) {
     ASSERT_TRUE(Social().IsLeaderboardShowing());
     const auto& lines = Social().LeaderboardLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Stage 1    2.25 s");
-    EXPECT_EQ(lines[1], "Stages cleared: 1 / 82    Stars: 3");
-    EXPECT_EQ(lines[2], "Best times total: 2.25 s    Score: 300");
+    EXPECT_EQ(lines[0], "Stage 1\t2.25 s");
+    EXPECT_EQ(lines[1], "Stages cleared: 1 / 82 \u00b7 Stars: 3");
+    EXPECT_EQ(lines[2], "Best times total: 2.25 s \u00b7 Score: 300");
     ASSERT_NE(Social().LeaderboardCloseButton(), nullptr);
     EXPECT_TRUE(Social().LeaderboardCloseButton()->Click());
     engine.Frame(0.02f);
