@@ -1,12 +1,17 @@
 #include "services/HouseAdNetwork.h"
 
 #include "platform/log/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PngDecoder.h"
+#include "platform/ui/ImageWidget.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Label.h"
 #include "platform/render/Panel.h"
 #include "platform/runtime/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,7 +57,7 @@ public:
                 return;
             }
             if (_root) Engine::Current()->Destroy(*_root);
-            _root = _network.BuildInline(_size, _position, outcome.creative);
+            _root = _network.BuildInline(_size, _position, outcome);
             _root->SetActive(_shown);
             if (OnAdLoaded) OnAdLoaded();
         });
@@ -93,7 +98,7 @@ public:
                 return;
             }
             _loaded = true;
-            _creative = outcome.creative;
+            _creative = outcome;
         });
     }
     bool IsLoaded() const override { return _loaded && !_destroyed; }
@@ -118,7 +123,7 @@ private:
     HouseAdNetwork& _network;
     bool _loaded = false;
     bool _destroyed = false;
-    int _creative = 0;
+    HouseAdNetwork::LoadOutcome _creative;
     std::shared_ptr<char> _life = std::make_shared<char>();
 };
 
@@ -135,7 +140,7 @@ public:
                 return;
             }
             _loaded = true;
-            _creative = outcome.creative;
+            _creative = outcome;
         });
     }
     bool IsLoaded() const override { return _loaded; }
@@ -156,7 +161,7 @@ public:
 private:
     HouseAdNetwork& _network;
     bool _loaded = false;
-    int _creative = 0;
+    HouseAdNetwork::LoadOutcome _creative;
     std::shared_ptr<char> _life = std::make_shared<char>();
 };
 
@@ -186,6 +191,7 @@ HouseAdSettings HouseAdSettings::FromEnvironment() {
         const long value = std::strtol(failures, &end, 10);
         if (end != failures && *end == '\0' && value >= 0 && value <= 1000) settings.forcedFailures = static_cast<int>(value);
     }
+    if (const char* server = std::getenv("QUORVALE_AD_SERVER")) settings.server = server;
     return settings;
 }
 
@@ -269,7 +275,22 @@ void HouseAdNetwork::Work() {
         if (_stopping) return;
         Job job = std::move(_jobs.front());
         _jobs.pop_front();
-        const LoadOutcome outcome = Decide();
+        std::string serverError;
+        if (!_settings.server.empty() && !_served) {
+            lock.unlock();
+            auto served = FetchCreatives(_settings.server, serverError);
+            lock.lock();
+            _served = std::move(served);
+        }
+        LoadOutcome outcome = Decide();
+        if (!_settings.server.empty()) {
+            if (!_served) {
+                outcome = LoadOutcome{false, "Ad server: " + serverError, 0, nullptr};
+            } else if (outcome.filled) {
+                outcome.served = _served;
+                outcome.creative = outcome.creative % static_cast<int>(_served->size());
+            }
+        }
         lock.unlock();
         std::weak_ptr<char> life = _life;
         _engine.MainThread().Post([this, life, outcome, done = std::move(job.onMainThread)] {
@@ -281,8 +302,78 @@ void HouseAdNetwork::Work() {
     }
 }
 
-SceneObject* HouseAdNetwork::BuildInline(AdSize size, AdPosition position, int creative) {
-    const HouseCreative& art = Creatives()[static_cast<std::size_t>(creative)];
+std::shared_ptr<const ServedCreatives> HouseAdNetwork::FetchCreatives(const std::string& server, std::string& error) {
+    const HttpLimits limits{3000, 8000, 2 * 1024 * 1024, 3};
+    std::string base = server;
+    if (!base.empty() && base.back() != '/') base += '/';
+    const HttpResponse list = HttpClient::Perform(HttpRequest(base + "creatives.json"), limits);
+    if (list.networkError || list.HttpError()) {
+        error = list.error;
+        return nullptr;
+    }
+    const nlohmann::json parsed = nlohmann::json::parse(list.body, nullptr, false);
+    if (!parsed.is_array() || parsed.empty()) {
+        error = "creatives.json is not a list of creatives";
+        return nullptr;
+    }
+    auto served = std::make_shared<ServedCreatives>();
+    // A few creatives are plenty; a longer list is cut.
+    for (const nlohmann::json& entry : parsed) {
+        if (served->size() >= 8) break;
+        if (!entry.is_object() || !entry.value("banner", nlohmann::json()).is_string() ||
+            !entry.value("card", nlohmann::json()).is_string())
+            continue;
+        ServedCreative creative;
+        creative.name = entry.value("name", nlohmann::json("served")).is_string() ? entry.value("name", "served") : "served";
+        const auto fetch = [&](const std::string& file, PngLimits caps, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+            // Only plain names beside the list: nothing is fetched from elsewhere.
+            if (file.empty() || file.find('/') != std::string::npos || file.find(':') != std::string::npos) return false;
+            const HttpResponse picture = HttpClient::Perform(HttpRequest(base + file), limits);
+            if (picture.networkError || picture.HttpError()) return false;
+            std::string why;
+            auto decoded = DecodePng(picture.body, why, caps);
+            if (!decoded) return false;
+            w = decoded->width;
+            h = decoded->height;
+            rgba = std::move(decoded->rgba);
+            return true;
+        };
+        if (fetch(entry["banner"].get<std::string>(), PngLimits{1500, 300}, creative.bannerWidth, creative.bannerHeight,
+                  creative.banner) &&
+            fetch(entry["card"].get<std::string>(), PngLimits{1200, 1000}, creative.cardWidth, creative.cardHeight,
+                  creative.card))
+            served->push_back(std::move(creative));
+    }
+    if (served->empty()) {
+        error = "no creative of creatives.json could be fetched";
+        return nullptr;
+    }
+    return served;
+}
+
+void HouseAdNetwork::AddPicture(SceneObject& object, const LoadOutcome& outcome, bool banner, glm::vec2 centre,
+                                glm::vec2 box, int layer) {
+    if (outcome.served) {
+        const ServedCreative& art = (*outcome.served)[static_cast<std::size_t>(outcome.creative)];
+        auto& picture = object.AddComponent<ImageWidget>();
+        if (banner)
+            picture.SetPixels(art.bannerWidth, art.bannerHeight, art.banner);
+        else
+            picture.SetPixels(art.cardWidth, art.cardHeight, art.card);
+        picture.position = centre;
+        picture.size = box;
+        picture.layer = layer;
+        return;
+    }
+    const HouseCreative& art = Creatives()[static_cast<std::size_t>(outcome.creative)];
+    auto& picture = object.AddComponent<Sprite>();
+    picture.spriteName = banner ? art.bannerSprite : art.cardSprite;
+    picture.position = centre;
+    picture.size = box;
+    picture.layer = layer;
+}
+
+SceneObject* HouseAdNetwork::BuildInline(AdSize size, AdPosition position, const LoadOutcome& outcome) {
     const bool banner = size == AdSize::SmartBanner;
     const glm::vec2 box = banner ? kBannerSize : kRectangleSize;
     const glm::vec2 centre = position == AdPosition::Bottom
@@ -290,18 +381,15 @@ SceneObject* HouseAdNetwork::BuildInline(AdSize size, AdPosition position, int c
                                  : glm::vec2(CanvasLayout::kWidth * 0.5f, CanvasLayout::kHeight * 0.5f);
     SceneObject& root = _engine.CreateObject(banner ? "Ad Banner" : "Ad Rectangle");
     _engine.DontDestroyOnLoad(root);
-    auto& picture = _engine.CreateObject("Ad Creative", &root.GetTransform()).AddComponent<Sprite>();
-    picture.spriteName = banner ? art.bannerSprite : art.cardSprite;
-    picture.position = centre;
-    picture.size = box;
-    picture.layer = kInlineLayer;
+    AddPicture(_engine.CreateObject("Ad Creative", &root.GetTransform()), outcome, banner, centre, box, kInlineLayer);
     AddTag(_engine, &root.GetTransform(), centre + glm::vec2(-box.x * 0.5f + 6.0f, box.y * 0.5f - 6.0f), kInlineLayer);
     return &root;
 }
 
-void HouseAdNetwork::OpenFullScreen(int creative, bool video, std::function<void()> onClosed,
+void HouseAdNetwork::OpenFullScreen(const LoadOutcome& outcome, bool video, std::function<void()> onClosed,
                                     std::function<void()> onRewarded) {
-    const HouseCreative& art = Creatives()[static_cast<std::size_t>(creative)];
+    const std::string name = outcome.served ? (*outcome.served)[static_cast<std::size_t>(outcome.creative)].name
+                                            : Creatives()[static_cast<std::size_t>(outcome.creative)].name;
     _onClosed = std::move(onClosed);
     _onRewarded = std::move(onRewarded);
     _videoLeft = video ? kVideoSeconds : 0.0f;
@@ -321,11 +409,8 @@ void HouseAdNetwork::OpenFullScreen(int creative, bool video, std::function<void
     card.position = centre;
     card.size = {700.0f, 900.0f};
     card.layer = kFullScreenLayer;
-    auto& picture = _engine.CreateObject("Ad Creative", parent).AddComponent<Sprite>();
-    picture.spriteName = art.cardSprite;
-    picture.position = centre + glm::vec2(0.0f, 60.0f);
-    picture.size = {624.0f, 520.0f};
-    picture.layer = kFullScreenLayer;
+    AddPicture(_engine.CreateObject("Ad Creative", parent), outcome, false, centre + glm::vec2(0.0f, 60.0f),
+               {624.0f, 520.0f}, kFullScreenLayer);
     AddTag(_engine, parent, centre + glm::vec2(-312.0f, 320.0f), kFullScreenLayer);
 
     auto& close = _engine.CreateObject("Ad Close", parent).AddComponent<Button>();
@@ -337,7 +422,7 @@ void HouseAdNetwork::OpenFullScreen(int creative, bool video, std::function<void
     close.OnClick([this] { CloseFullScreen(); });
     _closeButton = &close;
     _router.SetWidgets({_closeButton});
-    Log::Info("KVD {} shown: {}", video ? "video" : "interstitial", art.name);
+    Log::Info("KVD {} shown: {}", video ? "video" : "interstitial", name);
 }
 
 bool HouseAdNetwork::CloseFullScreen() {

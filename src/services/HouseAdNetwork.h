@@ -42,8 +42,12 @@ struct HouseAdSettings {
     // Outcomes of the first loads, one letter each: F fails ("Forced failure"), S fills; loads
     // past its end follow the rules above.
     std::string outcomes;
+    // An ad server (http or https): it serves creatives.json, a list of {"name", "banner",
+    // "card"} where the last two name PNG files beside it. Empty: the built-in house creatives.
+    std::string server;
 
-    // From QUORVALE_AD_FILL_RATE and QUORVALE_AD_FORCED_FAILURES; defaults where unset or invalid.
+    // From QUORVALE_AD_FILL_RATE, QUORVALE_AD_FORCED_FAILURES and QUORVALE_AD_SERVER; defaults
+    // where unset or invalid.
     static HouseAdSettings FromEnvironment();
 };
 
@@ -53,6 +57,16 @@ struct HouseCreative {
     std::string cardSprite;
     std::string bannerSprite;
 };
+
+// A creative from the ad server: its two pictures, decoded.
+struct ServedCreative {
+    std::string name;
+    int bannerWidth = 0, bannerHeight = 0;
+    std::vector<std::uint8_t> banner;
+    int cardWidth = 0, cardHeight = 0;
+    std::vector<std::uint8_t> card;
+};
+using ServedCreatives = std::vector<ServedCreative>;
 
 class HouseAdNetwork : public AdNetwork, public EngineSystem {
 public:
@@ -100,10 +114,14 @@ public:
         bool filled = false;
         std::string error;
         int creative = 0;
+        // The ad server's creatives the index points into; null for the house ones.
+        std::shared_ptr<const ServedCreatives> served;
     };
+    // The ad server's creatives fetched on the worker (null on error, with the reason).
+    static std::shared_ptr<const ServedCreatives> FetchCreatives(const std::string& server, std::string& error);
     void RequestLoad(std::function<void(const LoadOutcome&)> onMainThread);
-    SceneObject* BuildInline(AdSize size, AdPosition position, int creative);
-    void OpenFullScreen(int creative, bool video, std::function<void()> onClosed, std::function<void()> onRewarded);
+    SceneObject* BuildInline(AdSize size, AdPosition position, const LoadOutcome& outcome);
+    void OpenFullScreen(const LoadOutcome& outcome, bool video, std::function<void()> onClosed, std::function<void()> onRewarded);
 
 private:
     struct Job {
@@ -111,6 +129,9 @@ private:
     };
     void Work();
     LoadOutcome Decide();
+    // Adds the creative's picture to the object: a sprite for a house creative, the decoded
+    // picture for a served one.
+    void AddPicture(SceneObject& object, const LoadOutcome& outcome, bool banner, glm::vec2 centre, glm::vec2 box, int layer);
     glm::vec2 ToCanvas(const glm::vec2& screen) const;
 
     Engine& _engine;
@@ -126,6 +147,7 @@ private:
     bool _stopping = false;
     int _decided = 0;
     std::mt19937 _random;
+    std::shared_ptr<const ServedCreatives> _served;
     std::thread _worker;
     // Gone with the network, so outcomes posted after it went are dropped.
     std::shared_ptr<char> _life = std::make_shared<char>();
