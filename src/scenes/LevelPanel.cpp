@@ -147,20 +147,25 @@ void BuildStageNumber(SceneObject& panel) {
     number.Digit3->SetActive(false);
 }
 
+// The loading card's centre: above the medium rectangle (600 × 500 at the canvas centre).
+constexpr float kLoadingCardY = 1100.0f;
+
 // Opaque over everything: the loading card with its text, bar and percentage.
 SceneObject& BuildLoadingPanel(SceneObject& canvas) {
     SceneObject& loading = Child(canvas, "LoadingPanel");
     Rect(loading, 0.0f, 0.0f, 750.0f, 1334.0f, kBackdrop, kLoadingLayer);
-    Picture(Child(loading, "Card", {375.0f, 667.0f}), "panel", {580.0f, 460.0f}, kLoadingLayer);
-    Line(loading, "Loading\u2026", {375.0f, 780.0f}, 60.0f, kInk, kLoadingLayer);
+    // The card sits above the middle of the canvas, where the medium rectangle shows while loading.
+    Picture(Child(loading, "Card", {375.0f, kLoadingCardY}), "panel", {580.0f, 330.0f}, kLoadingLayer);
+    Line(loading, "Loading\u2026", {375.0f, kLoadingCardY + 95.0f}, 56.0f, kInk, kLoadingLayer);
     auto& controller = loading.AddComponent<LoadingController>();
-    SceneObject& bar = Child(loading, "LoadingBar", {375.0f, 660.0f});
+    SceneObject& bar = Child(loading, "LoadingBar", {375.0f, kLoadingCardY + 15.0f});
     auto& progress = bar.AddComponent<ProgressBar>();
     progress.size = {440.0f, 36.0f};
     progress.layer = kLoadingLayer;
     controller.LoadingBar = &progress;
-    controller.LoadingLabel = &Line(loading, "0%", {375.0f, 585.0f}, 40.0f, kBlue, kLoadingLayer);
-    loading.AddComponent<LoadingStageCaption>().Caption = &Line(loading, "", {375.0f, 515.0f}, 32.0f, kMuted, kLoadingLayer);
+    controller.LoadingLabel = &Line(loading, "0%", {375.0f, kLoadingCardY - 45.0f}, 40.0f, kBlue, kLoadingLayer);
+    loading.AddComponent<LoadingStageCaption>().Caption =
+        &Line(loading, "", {375.0f, kLoadingCardY - 105.0f}, 32.0f, kMuted, kLoadingLayer);
     loading.SetActive(false);
     return loading;
 }

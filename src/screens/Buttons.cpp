@@ -85,7 +85,7 @@ void RateButton::OnClickButton() { Native::Services().OpenStorePage(Config::Pack
 void PrivacyButton::OnClickButton() { Native::Services().OpenWebPage(PRIVACY_URL); }
 
 void RankingButton::OnClickButton() {
-    SocialController::ShowLeaderboard();
+    if (SocialController* social = SocialController::Instance()) social->ShowLeaderboard();
     LogEvent("Title_Ranking");
 }
 

@@ -4,6 +4,8 @@
 #include "platform/native/AnalyticsBackend.h"
 #include "platform/runtime/Engine.h"
 #include "progress/UserData.h"
+#include "services/AdNetwork.h"
+#include "services/AdmobAdapters.h"
 #include "services/Config.h"
 
 namespace quorvale {
@@ -29,11 +31,26 @@ void AdsController::Start() {
             Log::Error("Could not resolve all analytics dependencies: {}", status.name);
         }
     });
+    InitAds();
+}
+
+void AdsController::InitAds() {
     if (UserData::RemoveAds() == 1) {
         m_removeAds = true;
         return;
     }
+    if (m_removeAds) return;
+    AdNetwork* network = Engine::Current()->GetSystem<AdNetwork>();
+    if (!network) {
+        // Without a network no adapter could load anything; the cooldown still runs.
+        Log::Info("KVD no ad network attached; no ads are requested");
+        EnableInterstitialAds();
+        return;
+    }
+    banner = std::make_unique<AdmobBanner>(*network);
+    interstitial = std::make_unique<AdmobInterstitial>(*network);
     EnableInterstitialAds();
+    rectangle = std::make_unique<AdmobRect>(*network);
 }
 
 void AdsController::LogEvent(std::string_view message) {
@@ -56,8 +73,22 @@ void AdsController::ShowInterstitial() {
 
 void AdsController::ShowRectangle(bool enable) {
     _rectangleRequests.push_back(enable);
-    Log::Info("KVD rectangle {}", enable ? "show" : "hide");
+    if (m_removeAds) return;
+    if (rectangle) rectangle->ShowAds(enable);
 }
+
+void AdsController::ShowBanner(bool enable) {
+    if (m_removeAds) return;
+    if (banner) banner->ShowAds(enable);
+}
+
+void AdsController::HideAllAds() { m_removeAds = true; }
+
+void AdsController::ShowRewardVideo() {
+    if (video && video->CanShow()) video->ShowAds();
+}
+
+bool AdsController::CanShowRewardVideo() const { return video && video->CanShow(); }
 
 void AdsController::DisableInterstitialAds() { _canShowInterstitialAds = false; }
 
@@ -66,6 +97,19 @@ void AdsController::EnableInterstitialAds() { StartRoutine(InterstitialCooldown(
 Routine AdsController::InterstitialCooldown() {
     co_await Seconds(Config::Interstitial_Cooldown_Default_Value);
     _canShowInterstitialAds = true;
+}
+
+float AdsController::GetContinueGameDuration() const { return Config::Continue_Game_Duration_Default_Value; }
+std::string AdsController::GetVideoType() const { return Config::Video_Type_Default_Value; }
+std::string AdsController::GetBannerType() const { return Config::Banner_Type_Default_Value; }
+std::string AdsController::GetInterstitialType() const { return Config::Interstitial_Type_Default_Value; }
+
+void AdsController::RemoveAdsForGood() {
+    UserData::SetRemoveAds(1);
+    if (banner) banner->ShowAds(false);
+    if (rectangle) rectangle->ShowAds(false);
+    m_removeAds = true;
+    Log::Info("KVD ads removed: REMOVE_ADS is stored as 1");
 }
 
 }  // namespace quorvale

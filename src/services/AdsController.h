@@ -1,13 +1,16 @@
 #pragma once
 // The one way the game shows advertisements and logs analytics events. It enforces the
-// interstitial cooldown and the remove-ads flag. One facade lives from the first scene that holds
-// it to the end of the run; a copy brought in by a reloaded scene removes itself.
+// interstitial cooldown and the remove-ads flag, and keeps the cross-promotion data across scene
+// loads. One facade lives from the first scene that holds it to the end of the run; a copy brought
+// in by a reloaded scene removes itself before it starts anything.
 #include "platform/runtime/Singleton.h"
 #include "platform/timing/Routine.h"
-#include "services/InterstitialAdsController.h"
+#include "services/AdBases.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +27,20 @@ struct InterstitialRequest {
     bool operator==(const InterstitialRequest&) const = default;
 };
 
+// A decoded picture: rows top to bottom, 4 bytes a pixel (RGBA, straight alpha).
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
 class AdsController : public Singleton<AdsController> {
 public:
-    // The interstitial adapter; empty while no ad network is attached, and always when ads are
-    // removed.
+    // The adapters; empty when ads are removed (or no ad network is attached). Start-up never
+    // creates a video adapter.
+    std::unique_ptr<BannerAdsController> banner;
+    std::unique_ptr<RectangleAdsController> rectangle;
+    std::unique_ptr<VideoAdsController> video;
     std::unique_ptr<InterstitialAdsController> interstitial;
 
     void Awake() override;
@@ -38,13 +51,31 @@ public:
     void LogEvent(std::string_view message);
     // Shows an interstitial when the cooldown has run out, ads are not removed and one is ready.
     void ShowInterstitial();
+    // Shows or hides the medium rectangle (around the loading screen) and the banner.
+    void ShowRectangle(bool enable);
+    void ShowBanner(bool enable);
+    // Stops every later show request; an ad on screen stays until something hides it.
+    void HideAllAds();
+    void ShowRewardVideo();
+    bool CanShowRewardVideo() const;
     void DisableInterstitialAds();
     // Starts a cooldown: interstitials are allowed again once it has run for its full length.
     void EnableInterstitialAds();
+    void OnFinishVideoAds(bool /*result*/) {}
 
-    // Shows or hides the medium-rectangle advertisement. No ad network is attached yet, so the call
-    // is logged and remembered.
-    void ShowRectangle(bool enable);
+    float GetContinueGameDuration() const;
+    std::string GetVideoType() const;
+    std::string GetBannerType() const;
+    std::string GetInterstitialType() const;
+
+    // The player's choice to see no ads: stored as "REMOVE_ADS" = 1, so later runs start without
+    // any, and the banner and rectangle on screen are hidden now.
+    void RemoveAdsForGood();
+    bool AdsRemoved() const { return m_removeAds; }
+
+    // The promoted app's identifier and picture, as the cross-promotion banner last stored them.
+    std::optional<std::string> CrossPromotionBundle;
+    std::optional<RgbaImage> CrossPromotionTexture;
 
     // Every event name LogEvent was given in this run, sent or dropped, oldest first.
     const std::vector<std::string>& LoggedEvents() const { return _loggedEvents; }
@@ -54,6 +85,7 @@ public:
     const std::vector<bool>& RectangleRequests() const { return _rectangleRequests; }
 
 private:
+    void InitAds();
     Routine InterstitialCooldown();
 
     bool _canShowInterstitialAds = false;

@@ -1,18 +1,70 @@
 #pragma once
-// The player's standing among players. Until a leaderboard service is attached, it shows the
-// player's own record (stages cleared, stars earned) in the game's alert dialog.
+// The social side of the game: scores and best times go to the player's own leaderboard (SQLite
+// in the data folder), which ShowLeaderboard shows as a panel; the share text is composed, put on
+// the clipboard and the player told where the screenshot is. One controller lives from the first
+// scene that holds it to the end of the run; a copy brought in by a reloaded scene removes itself.
+#include "platform/runtime/Singleton.h"
+#include "platform/prefs/LocalLeaderboard.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace quorvale {
 
-class SocialController {
+class Button;
+class SceneObject;
+
+class SocialController : public Singleton<SocialController> {
 public:
-    static void ShowLeaderboard();
-    // The text the leaderboard dialog shows: the counts read from the progress store.
-    static std::string StandingText();
-    // Stages cleared at least once, and the best stars of the cleared stages summed.
-    static int StagesCleared();
-    static int StarsEarned();
+    // Canvas layer of the leaderboard panel: over the game's panels, under the alert dialog.
+    static constexpr int kLayer = 85;
+
+    std::string message = "Just try to move the box to it position. Don't hesitate and lose your patient !\nPlay Now \u27a1 ";
+    std::string screenshotMessage = "I just solved stage {0} in #v.e.l.t #impossible ! Do you want to try ?\n";
+    std::string url = "https://morbrant.example/quorvale";
+
+    // Listeners of a ranking value; nothing raises it on this platform.
+    using GetRanking = std::function<void(std::int32_t ranking)>;
+    static int AddOnGetUserRankingComplete(GetRanking listener);
+    static void RemoveOnGetUserRankingComplete(int id);
+
+    void Awake() override;
+
+    // Keeps the score on the leaderboard "dribbet_leaderboard_1" (the higher one stays) and logs
+    // the outcome; every type goes to the same board.
+    void ReportScore(std::int64_t score, std::int32_t type);
+    // Keeps the stage's best time (the lower one stays).
+    void ReportStageTime(int stage, double seconds);
+    // Shows the leaderboard panel: best times per stage and the player's totals; its Close button
+    // (or a second call to HideLeaderboard) removes it.
+    void ShowLeaderboard();
+    void HideLeaderboard();
+    bool IsLeaderboardShowing() const { return _panel != nullptr; }
+    Button* LeaderboardCloseButton() const { return _closeButton; }
+    // Composes the share text (the screenshot text when a screenshot file exists, the plain one
+    // otherwise, the link after either), puts it on the clipboard and tells the player where the
+    // screenshot is.
+    void ShareScreenshot();
+    std::string ComposeShareText() const;
+    void GetUserRanking() {}
+    void ShowRatingDialog() {}
+
+    LocalLeaderboard& Leaderboard();
+    // The panel's text lines, top to bottom (for tests).
+    const std::vector<std::string>& LeaderboardLines() const { return _lines; }
+
+private:
+    void AuthenticateToGameCenter() {}
+    std::vector<std::string> ComposeLines();
+
+    std::unique_ptr<LocalLeaderboard> _leaderboard;
+    SceneObject* _panel = nullptr;
+    Button* _closeButton = nullptr;
+    std::vector<std::string> _lines;
+    std::shared_ptr<char> _life = std::make_shared<char>();
 };
 
 }  // namespace quorvale

@@ -123,7 +123,8 @@ TEST(StageSelectEndToEnd, ClicksPageTheGridAndChooseStageTwoThroughTheLoadingScr
     EXPECT_TRUE(OnScreen(still, "LoadingPanel")) << "2.6 s after the choice the loading screen is still up";
     const Screen loadingShot(dir / "loading.png");
     ASSERT_TRUE(loadingShot.IsLoaded());
-    const Rgb filled = loadingShot.AtCanvas(375.0f - 180.0f, 660.0f), empty = loadingShot.AtCanvas(375.0f + 205.0f, 660.0f);
+    // The bar runs across the loading card, above the rectangle shown in the middle while loading.
+    const Rgb filled = loadingShot.AtCanvas(375.0f - 180.0f, 1115.0f), empty = loadingShot.AtCanvas(375.0f + 205.0f, 1115.0f);
     EXPECT_GT(filled.b, filled.r + 60) << "the bar is filled in its blue on the left";
     EXPECT_LT(empty.b, empty.r + 40) << "and shows its grey track at the right end";
 

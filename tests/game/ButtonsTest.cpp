@@ -123,8 +123,10 @@ TEST_F(ScreensTest, TheTitleButtonsOpenTheirPagesAndTheStanding) {
                 ElementsAre(OpenedPage{OpenedPage::Kind::Store, Config::Package},
                             OpenedPage{OpenedPage::Kind::Store, Config::Package},
                             OpenedPage{OpenedPage::Kind::Web, Config::PRIVACY_URL}));
-    ASSERT_EQ(h.Native().Alerts().size(), 1u);
-    EXPECT_EQ(h.Native().Alerts()[0].message, "Stages cleared: 2 of 82\nStars earned: 5 of 246")
+    SocialController* social = SocialController::Instance();
+    ASSERT_NE(social, nullptr);
+    EXPECT_TRUE(social->IsLeaderboardShowing());
+    EXPECT_THAT(social->LeaderboardLines(), ::testing::Contains("Stages cleared: 2 / 82 \u00b7 Stars: 5"))
         << "an unplayed stage's rate of 1 is not counted";
     EXPECT_THAT(Events(), ElementsAre("Title_Ranking"));
 }

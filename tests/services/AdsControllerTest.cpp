@@ -6,11 +6,15 @@
 #include "progress/UserData.h"
 #include "services/AdsController.h"
 #include "services/Config.h"
+#include "platform/ui/Button.h"
+#include "services/HouseAdNetwork.h"
+#include "services/AdmobAdapters.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -151,6 +155,189 @@ TEST_F(AdsControllerTest, FacadeBroughtInByAReloadRemovesItselfBeforeStarting) {
 TEST(ConfigTest, TheGamesPackageIsTheOneTheDefaultServicesReport) {
     Native::SetServices(nullptr);
     EXPECT_EQ(Native::Services().AppPackageId(), Config::Package);
+}
+
+// The facade with the game's own ad network attached, as in the game.
+struct AdsWithNetworkTest : AdsControllerTest {
+    void SetUp() override {
+        AdsControllerTest::SetUp();
+        network = &engine.AddSystem<HouseAdNetwork>(engine, settings);
+    }
+    // Runs frames until the worker's answers to every load asked for so far are in.
+    void Settle() {
+        for (int i = 0; i < 200 && network->LoadsCompleted() < network->LoadsRequested(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine.Frame(kFrame);
+        }
+        ASSERT_EQ(network->LoadsCompleted(), network->LoadsRequested());
+    }
+
+    HouseAdSettings settings;
+    HouseAdNetwork* network = nullptr;
+};
+
+TEST_F(AdsWithNetworkTest, StartUpCreatesBannerInterstitialAndHiddenRectangle) {
+    AdsController& ads = LoadGame();
+    Settle();
+    EXPECT_TRUE(network->IsInitialized());
+    EXPECT_NE(ads.banner, nullptr);
+    EXPECT_NE(ads.interstitial, nullptr);
+    EXPECT_NE(ads.rectangle, nullptr);
+    EXPECT_EQ(ads.video, nullptr);
+    EXPECT_EQ(network->LoadsRequested(), 3);
+    EXPECT_EQ(network->InlineOnScreen(AdSize::SmartBanner), 1) << "a loaded banner shows at once";
+    EXPECT_EQ(network->InlineOnScreen(AdSize::MediumRectangle), 0) << "the rectangle loads hidden";
+    ads.ShowRectangle(true);
+    EXPECT_EQ(network->InlineOnScreen(AdSize::MediumRectangle), 1);
+    ads.ShowRectangle(false);
+    ads.ShowBanner(false);
+    EXPECT_EQ(network->InlineOnScreen(AdSize::MediumRectangle), 0);
+    EXPECT_EQ(network->InlineOnScreen(AdSize::SmartBanner), 0);
+    EXPECT_EQ(ads.RectangleRequests(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(AdsWithNetworkTest, CooldownCycleThroughTheNetworksInterstitial) {
+    AdsController& ads = LoadGame();
+    Settle();
+    const float started = engine.Time();
+    RunUntil(started + 10.0f);
+    ads.ShowInterstitial();
+    EXPECT_FALSE(network->IsFullScreenShowing());
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD False False True"), 1);
+
+    RunUntil(started + 41.0f);
+    ads.ShowInterstitial();
+    ASSERT_TRUE(network->IsFullScreenShowing());
+    EXPECT_FALSE(ads.interstitial->CanShow()) << "the shown ad is used up";
+    // Opening took the permission away: a second request while it is up shows nothing.
+    ads.ShowInterstitial();
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD False False False"), 1);
+
+    // Escape (the controller's B) closes it; the close starts the cooldown and the next load.
+    InputEvent escape;
+    escape.kind = InputEvent::Kind::KeyDown;
+    escape.key = KeyCode::Escape;
+    EXPECT_TRUE(network->Take(escape));
+    engine.Frame(kFrame);
+    EXPECT_FALSE(network->IsFullScreenShowing());
+    Settle();
+    const float closed = engine.Time();
+    EXPECT_TRUE(ads.interstitial->CanShow()) << "the next interstitial loaded after the close";
+
+    RunUntil(closed + 39.0f);
+    ads.ShowInterstitial();
+    EXPECT_FALSE(network->IsFullScreenShowing());
+    RunUntil(closed + 41.0f);
+    ads.ShowInterstitial();
+    EXPECT_TRUE(network->IsFullScreenShowing());
+    ASSERT_NE(network->CloseButton(), nullptr);
+    EXPECT_TRUE(network->CloseButton()->Click());
+    EXPECT_FALSE(network->IsFullScreenShowing());
+    EXPECT_EQ(ads.InterstitialRequests().size(), 5u);
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD True False True"), 2);
+}
+
+TEST_F(AdsWithNetworkTest, RemovedAdsRequestNothing) {
+    UserData::SetRemoveAds(1);
+    AdsController& ads = LoadGame();
+    RunUntil(engine.Time() + 41.0f);
+    ads.ShowRectangle(true);
+    ads.ShowBanner(true);
+    ads.ShowInterstitial();
+    EXPECT_EQ(network->LoadsRequested(), 0);
+    EXPECT_FALSE(network->IsInitialized());
+    EXPECT_EQ(ads.banner, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD False True False"), 1);
+}
+
+TEST_F(AdsWithNetworkTest, RemovingAdsForGoodHidesThemAndIsStored) {
+    AdsController& ads = LoadGame();
+    Settle();
+    ads.ShowRectangle(true);
+    ads.RemoveAdsForGood();
+    EXPECT_EQ(UserData::RemoveAds(), 1);
+    EXPECT_EQ(network->InlineOnScreen(AdSize::SmartBanner), 0);
+    EXPECT_EQ(network->InlineOnScreen(AdSize::MediumRectangle), 0);
+    ads.ShowBanner(true);
+    EXPECT_EQ(network->InlineOnScreen(AdSize::SmartBanner), 0);
+}
+
+TEST_F(AdsWithNetworkTest, HideAllAdsStopsLaterRequestsButLeavesWhatIsUp) {
+    AdsController& ads = LoadGame();
+    Settle();
+    ads.HideAllAds();
+    EXPECT_EQ(network->InlineOnScreen(AdSize::SmartBanner), 1);
+    ads.ShowRectangle(true);
+    EXPECT_EQ(network->InlineOnScreen(AdSize::MediumRectangle), 0);
+}
+
+TEST_F(AdsWithNetworkTest, DuplicateFacadeRequestsNoAds) {
+    LoadGame();
+    Settle();
+    engine.LoadScene("Game");
+    engine.Frame(kFrame);
+    engine.Frame(kFrame);
+    EXPECT_EQ(network->LoadsRequested(), 3);
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD ad network started"), 1);
+}
+
+// The reload rule: each adapter retries a failed load at once, three times in the whole run.
+struct AdapterReloadTest : AdsWithNetworkTest {
+    void SetUp() override {
+        settings.forcedFailures = 1000;
+        AdsWithNetworkTest::SetUp();
+    }
+};
+
+TEST_F(AdapterReloadTest, EveryAdapterRetriesThreeTimesAndLogsEachFailure) {
+    AdsController& ads = LoadGame();
+    Settle();
+    EXPECT_EQ(network->LoadsRequested(), 12) << "three adapters, one load and three reloads each";
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD Banner failed to load: Forced failure"), 4);
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD rect failed to load: Forced failure"), 4);
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD interstitial failed to load: Forced failure"), 4);
+    EXPECT_FALSE(ads.interstitial->CanShow());
+    EXPECT_EQ(network->InlineOnScreen(AdSize::SmartBanner), 0);
+}
+
+TEST_F(AdsControllerTest, BannerFailingTwiceIsShownOnTheThirdLoad) {
+    HouseAdSettings scripted;
+    scripted.outcomes = "FFSF";
+    auto& network = engine.AddSystem<HouseAdNetwork>(engine, scripted);
+    AdmobBanner banner(network);
+    for (int i = 0; i < 200 && network.LoadsCompleted() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.Frame(kFrame);
+    }
+    EXPECT_EQ(network.LoadsRequested(), 3);
+    EXPECT_EQ(network.InlineOnScreen(AdSize::SmartBanner), 1);
+    EXPECT_EQ(banner.ReloadCount(), 2);
+    EXPECT_EQ(log.Count(LogLevel::Info, "KVD Banner failed to load"), 2);
+}
+
+TEST_F(AdsWithNetworkTest, RewardedVideoRewardsBeforeItsCloseAndClearsTheFlagAfterwards) {
+    AdsController& ads = LoadGame();
+    ads.video = std::make_unique<AdmobVideo>(*network);
+    Settle();
+    auto& video = static_cast<AdmobVideo&>(*ads.video);
+    ASSERT_TRUE(ads.CanShowRewardVideo());
+    ads.ShowRewardVideo();
+    ASSERT_TRUE(network->IsFullScreenShowing());
+    EXPECT_FALSE(network->CloseButton()->IsEnabled()) << "a video cannot be closed before it ends";
+    RunUntil(engine.Time() + HouseAdNetwork::kVideoSeconds + 0.2f);
+    EXPECT_TRUE(video.IsComplete());
+    EXPECT_TRUE(network->CloseFullScreen());
+    engine.Frame(kFrame / 4);
+    EXPECT_TRUE(video.IsComplete()) << "true until 0.1 s after the close";
+    RunUntil(engine.Time() + 0.15f);
+    EXPECT_FALSE(video.IsComplete());
+    Settle();
+    EXPECT_TRUE(ads.CanShowRewardVideo()) << "the next video loaded after the close";
+}
+
+TEST(AdBasesTest, BasesHaveNothingToShow) {
+    EXPECT_FALSE(InterstitialAdsController().CanShow());
+    EXPECT_FALSE(VideoAdsController().CanShow());
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/native/DesktopNativeServices.h"
+#include "platform/native/Clipboard.h"
+#include "platform/native/JsonlAnalyticsBackend.h"
+#include "platform/net/HttpClient.h"
 #include "platform/native/NativeServices.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/SdlPngEncoder.h"
@@ -26,9 +29,11 @@
 #include "progress/UserData.h"
 #include "scenes/GameScene.h"
 #include "scenes/TitleScene.h"
+#include "services/HouseAdNetwork.h"
 #include "services/Ultility.h"
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include <atomic>
 #include <csignal>
@@ -53,8 +58,12 @@ struct DesktopServicesInstallation {
         DesktopPageOpener pages(DesktopNativeServices::StorePageBase(std::getenv(DesktopNativeServices::kStorePageSetting)));
         Native::SetServices(
             std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); }));
+        Clipboard::SetWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     }
-    ~DesktopServicesInstallation() { Native::SetServices(nullptr); }
+    ~DesktopServicesInstallation() {
+        Clipboard::SetWriter(nullptr);
+        Native::SetServices(nullptr);
+    }
     DesktopServicesInstallation(const DesktopServicesInstallation&) = delete;
     DesktopServicesInstallation& operator=(const DesktopServicesInstallation&) = delete;
 };
@@ -110,6 +119,7 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     std::string scriptFile;
     auto* scriptOption =
         app.add_option("--script", scriptFile, "Play timed input events from FILE in the window")->type_name("FILE");
+    app.add_flag("--no-ads", options.noAds, "Turn ads off for good: stores REMOVE_ADS = 1 in the data folder");
     bool json = false;
     auto* jsonOption = app.add_flag("--json", json, "Print the replay's outcome as one JSON object");
     try {
@@ -154,6 +164,18 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
 
 namespace {
 
+// The analytics file's settings; QUORVALE_ANALYTICS_COLLECTOR names a collector to post to.
+JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment() {
+    JsonlAnalyticsOptions options;
+    if (const char* collector = std::getenv("QUORVALE_ANALYTICS_COLLECTOR")) options.collectorAddress = collector;
+    // One short POST per batch, on the analytics worker; no redirects are followed.
+    options.send = [](const std::string& address, const std::string& body) {
+        const HttpResponse response =
+            HttpClient::Perform(HttpRequest(address, body, "application/x-ndjson"), HttpLimits{2000, 5000, 64 * 1024, 0});
+        return !response.networkError && response.status >= 200 && response.status < 300;
+    };
+    return options;
+}
 
 // Opens the saved state in the data folder; false (with a line on err) when there is none.
 bool OpenSavedState(const AppOptions& options, std::ostream& err) {
@@ -165,6 +187,8 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
     // A store that cannot be kept on disk falls back to memory with an error line of its own.
     UserData::Open(*dataFolder);
     Ultility::SetDataFolder(*dataFolder);
+    if (options.noAds) UserData::SetRemoveAds(1);
+    Analytics::SetBackend(std::make_unique<JsonlAnalyticsBackend>(*dataFolder, AnalyticsOptionsFromEnvironment()));
     if (options.startStage) {
         // As if the stage had been chosen: it becomes the current one.
         UserData::SetStageStatus(options.stage, 2);
@@ -206,7 +230,9 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     auto& dialog = engine.AddSystem<AlertDialog>(engine);
     DesktopRunner runner(engine, window, renderer, input);
     // The dialog takes its clicks and keys before the game sees them.
-    runner.SetInputFilter([&dialog](const InputEvent& event) { return dialog.Take(event); });
+    // A full-screen ad takes what the dialog leaves while it is up.
+    HouseAdNetwork* ads = engine.GetSystem<HouseAdNetwork>();
+    runner.SetInputFilter([&dialog, ads](const InputEvent& event) { return dialog.Take(event) || (ads && ads->Take(event)); });
     const DesktopServicesInstallation services(dialog, runner);
     engine.LoadScene(TitleScene::Name);
     runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
@@ -244,6 +270,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     if (options.headless) {
         if (!OpenSavedState(options, err)) return 1;
         const int status = RunHeadless(options);
+        Analytics::SetBackend(nullptr);
         UserData::SetStore(nullptr);
         return status;
     }
@@ -270,6 +297,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     }
     if (!OpenSavedState(options, err)) return 1;
     const int status = RunDesktop(options, std::move(script), window, out, err);
+    Analytics::SetBackend(nullptr);
     UserData::SetStore(nullptr);
     return status;
 }

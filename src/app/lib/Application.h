@@ -20,6 +20,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> stageFile;
     std::string moves;
     bool eager = false;
+    // Store "REMOVE_ADS" = 1 before the game starts: no ad is requested in this run or later ones.
+    bool noAds = false;
     // Timed input events for the window run (see InputScript).
     std::optional<std::filesystem::path> script;
 };

@@ -4,6 +4,7 @@
 #include "platform/ui/UiSystem.h"
 #include "scenes/BoardTemplates.h"
 #include "scenes/GameScene.h"
+#include "services/HouseAdNetwork.h"
 
 #include <cmath>
 
@@ -13,6 +14,7 @@ void SetUpGameEngine(Engine& engine) {
     engine.AddSystem<Input>();
     engine.AddSystem<UiSystem>();
     BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
+    engine.AddSystem<HouseAdNetwork>(engine, HouseAdSettings::FromEnvironment());
     RegisterScenes(engine);
 }
 

@@ -75,12 +75,32 @@ bool DesktopPageOpener::IsValidWebAddress(std::string_view url) {
     return true;
 }
 
+std::string DesktopPageOpener::PercentEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '_' || c == '-' || c == '~';
+        if (plain) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
 bool DesktopPageOpener::OpenStorePage(std::string_view packageId) {
-    if (!IsValidPackageId(packageId)) {
-        Log::Error("Store page not opened: '{}' is not a package identifier", packageId);
+    if (packageId.empty()) {
+        Log::Error("Store page not opened: the package identifier is empty");
         return false;
     }
-    return Open(_storePageBase + std::string(packageId));
+    // Any byte outside the plain set is percent-encoded, so the identifier stays inside the query
+    // of the fixed store address whatever it holds (a downloaded one may hold anything).
+    return Open(_storePageBase + PercentEncode(packageId));
 }
 
 bool DesktopPageOpener::OpenWebPage(std::string_view url) {

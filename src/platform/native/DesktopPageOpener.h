@@ -21,12 +21,15 @@ public:
     // storePageBase: the http(s) address a package identifier is appended to for its store page.
     explicit DesktopPageOpener(std::string storePageBase, Launcher launcher = SpawnDetached);
 
-    // False, with an error line, for an identifier outside [A-Za-z0-9._]+ or when the opener fails.
+    // Opens the store base address followed by the identifier, percent-encoded. False, with an
+    // error line, for an empty identifier or when the opener fails.
     bool OpenStorePage(std::string_view packageId);
     // False, with an error line, for anything but a plain http(s) address or when the opener fails.
     bool OpenWebPage(std::string_view url);
 
     static bool IsValidPackageId(std::string_view packageId);
+    // Every byte outside A-Z a-z 0-9 . _ - ~ as %XX.
+    static std::string PercentEncode(std::string_view text);
     static bool IsValidWebAddress(std::string_view url);
 
 private:

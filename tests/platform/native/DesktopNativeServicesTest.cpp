@@ -41,14 +41,15 @@ TEST_F(DesktopNativeServicesTest, AlertsGoToTheDialogWithTheirHandler) {
     EXPECT_EQ(answer, -2);
 }
 
-TEST_F(DesktopNativeServicesTest, PagesOpenInTheBrowserAndBadTargetsAreRefused) {
+TEST_F(DesktopNativeServicesTest, PagesOpenInTheBrowserEncodedAndBadTargetsAreRefused) {
     native.OpenStorePage(native.AppPackageId());
     native.OpenWebPage("https://example.org/privacy");
     native.OpenStorePage("com.x; rm -rf ~");
     native.OpenWebPage("file:///etc/passwd");
     EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{
                             {"xdg-open", "https://store.example/apps/details?id=com.morbrant.Quorvale"},
-                            {"xdg-open", "https://example.org/privacy"}}));
+                            {"xdg-open", "https://example.org/privacy"},
+                            {"xdg-open", "https://store.example/apps/details?id=com.x%3B%20rm%20-rf%20~"}}));
 }
 
 TEST_F(DesktopNativeServicesTest, QuitAsksTheRunToEndAndThereIsNoVibrator) {

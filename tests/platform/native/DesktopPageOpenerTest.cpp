@@ -52,20 +52,25 @@ TEST_F(DesktopPageOpenerTest, OnlyPlainWebAddressesReachTheOpener) {
     EXPECT_EQ(log.Count(LogLevel::Error, "Web page not opened"), 8);
 }
 
-TEST_F(DesktopPageOpenerTest, StorePagesNeedAPlainPackageIdentifier) {
+TEST_F(DesktopPageOpenerTest, StorePageIdentifiersArePercentEncodedIntoTheFixedAddress) {
     struct Case {
         const char* packageId;
-        bool opens;
+        const char* query;  // what follows the fixed address; null when nothing opens
     };
-    const Case cases[] = {{"com.morbrant.Quorvale", true}, {"org.example_app2", true}, {"", false},
-                          {"com.example;rm -rf ~", false}, {"com.example&x=1", false}, {"../etc", false}};
+    const Case cases[] = {{"com.morbrant.Quorvale", "com.morbrant.Quorvale"},
+                          {"org.example_app2", "org.example_app2"},
+                          {"com.example.Other\n", "com.example.Other%0A"},
+                          {"com.example;rm -rf ~", "com.example%3Brm%20-rf%20~"},
+                          {"com.example&x=1", "com.example%26x%3D1"},
+                          {"../etc/#x", "..%2Fetc%2F%23x"},
+                          {"", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packageId);
         launched.clear();
-        EXPECT_EQ(opener.OpenStorePage(c.packageId), c.opens);
-        if (c.opens)
+        EXPECT_EQ(opener.OpenStorePage(c.packageId), c.query != nullptr);
+        if (c.query)
             EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{
-                                    {"xdg-open", std::string("https://store.example/app?id=") + c.packageId}}));
+                                    {"xdg-open", std::string("https://store.example/app?id=") + c.query}}));
         else
             EXPECT_TRUE(launched.empty());
     }

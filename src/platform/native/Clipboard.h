@@ -1,0 +1,13 @@
+#pragma once
+// The desktop clipboard, as a hook the window run installs; without one, text goes nowhere.
+#include <functional>
+#include <string>
+
+namespace quorvale::Clipboard {
+
+// Installs the writer (null removes it). Main thread only.
+void SetWriter(std::function<bool(const std::string& text)> writer);
+// False when there is no clipboard or it refused the text.
+bool SetText(const std::string& text);
+
+}  // namespace quorvale::Clipboard

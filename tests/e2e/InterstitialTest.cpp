@@ -1,0 +1,71 @@
+// The interstitial in the real game: stage 1 cleared once the 40 s cooldown has run out shows it
+// 1.5 s after the clear, and a click on its close button takes it away.
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <SDL_image.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace quorvale::test {
+namespace {
+
+// The mean colour of a square of a screenshot.
+struct Mean {
+    int r = 0, g = 0, b = 0;
+};
+Mean Around(const std::filesystem::path& file, int x, int y, int radius = 8) {
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load(file.c_str()), SDL_FreeSurface);
+    if (!loaded) return {-1, -1, -1};
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB24, 0),
+                                                             SDL_FreeSurface);
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const auto* row = static_cast<const Uint8*>(rgb->pixels) + (y + dy) * rgb->pitch;
+            r += row[(x + dx) * 3], g += row[(x + dx) * 3 + 1], b += row[(x + dx) * 3 + 2], ++n;
+        }
+    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+int Brightness(Mean m) { return m.r + m.g + m.b; }
+
+TEST(EndToEnd, AClearAfterTheCooldownShowsTheInterstitialAndAClickClosesIt) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    TempDir dir;
+    const auto shot = [&](const char* name) { return (dir / name).string(); };
+    // Play opens at once; the moves wait until the cooldown is nearly over, so the clear's
+    // interstitial (1.5 s after it) comes once it has run out. The close button sits at canvas
+    // (375, 337): 30 % of the canvas from the bottom.
+    std::ofstream(dir / "script.txt") << "1.0 key Return\n"
+                                         "38.0 swipe R\n39.3 swipe U\n40.6 swipe L\n"
+                                         "44.5 screenshot " << shot("interstitial.png") << "\n"
+                                         "45.0 click 375 337\n"
+                                         "46.0 screenshot " << shot("closed.png") << "\n"
+                                         "46.5 quit\n";
+    const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
+                                          (dir / "script.txt").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("KVD True False True"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("KVD interstitial shown"), std::string::npos);
+    EXPECT_NE(run.out.find("\"outcome\":\"cleared\""), std::string::npos) << run.out;
+
+    // Near the top-left corner of the window: dimmed under the interstitial, the bright sky of
+    // the game after the click.
+    const Mean covered = Around(dir / "interstitial.png", 30, 100);
+    const Mean closed = Around(dir / "closed.png", 30, 100);
+    ASSERT_GE(covered.r, 0);
+    ASSERT_GE(closed.r, 0);
+    EXPECT_LT(Brightness(covered), 350) << "the game is dimmed behind the ad";
+    EXPECT_GT(Brightness(closed), Brightness(covered) + 200) << "the click closed it";
+    // The card's white is in the middle of the covered window.
+    EXPECT_GT(Brightness(Around(dir / "interstitial.png", 225, 160)), 700);
+}
+
+}  // namespace
+}  // namespace quorvale::test

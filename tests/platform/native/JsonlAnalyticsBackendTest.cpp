@@ -1,0 +1,126 @@
+#include "platform/native/JsonlAnalyticsBackend.h"
+
+#include "platform/runtime/Engine.h"
+#include "support/TempDir.h"
+
+#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvale {
+namespace {
+
+std::vector<nlohmann::json> Lines(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+// Runs frames until the check's completion has arrived (bounded).
+std::optional<AnalyticsStatus> RunCheck(Engine& engine, JsonlAnalyticsBackend& backend, std::thread::id& ranOn) {
+    std::optional<AnalyticsStatus> result;
+    backend.CheckDependencies([&](const AnalyticsStatus& status) {
+        result = status;
+        ranOn = std::this_thread::get_id();
+    });
+    backend.Flush();
+    for (int i = 0; i < 10 && !result; ++i) engine.Frame(0.02f);
+    return result;
+}
+
+TEST(JsonlAnalyticsBackend, CheckPassesInAWritableFolderAndCompletesOnTheMainThread) {
+    test::TempDir dir;
+    Engine engine;
+    JsonlAnalyticsBackend backend(dir / "data");
+    std::thread::id ranOn;
+    const auto status = RunCheck(engine, backend, ranOn);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(JsonlAnalyticsBackend, CheckFailsWhenTheDataFolderCannotBeWritten) {
+    test::TempDir dir;
+    std::ofstream(dir / "taken") << "a file where the folder should be";
+    Engine engine;
+    JsonlAnalyticsBackend backend(dir / "taken");
+    std::thread::id ranOn;
+    const auto status = RunCheck(engine, backend, ranOn);
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->code, 0);
+    EXPECT_EQ(status->name, "DataFolderNotWritable");
+}
+
+TEST(JsonlAnalyticsBackend, EachEventIsOneLineWithTimeStageWhereThereIsOneAndAStableInstallId) {
+    test::TempDir dir;
+    std::string firstId;
+    for (int run = 0; run < 2; ++run) {
+        JsonlAnalyticsBackend backend(dir.Path());
+        backend.LogEvent(run == 0 ? "CLEAR_STAGE_12" : "Title_Ranking");
+        backend.Flush();
+    }
+    const auto lines = Lines(dir / JsonlAnalyticsBackend::kFileName);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "CLEAR_STAGE_12");
+    EXPECT_EQ(lines[0]["stage"], 12);
+    EXPECT_FALSE(lines[1].contains("stage"));
+    EXPECT_EQ(lines[0]["install"].get<std::string>().size(), 32u);
+    EXPECT_EQ(lines[0]["install"], lines[1]["install"]) << "the id is made once per install";
+    EXPECT_EQ(lines[0]["time"].get<std::string>().size(), 24u);
+    EXPECT_EQ(lines[0].size(), 4u) << "nothing but name, time, stage and install id";
+}
+
+TEST(JsonlAnalyticsBackend, StageIsReadFromTheNamesEnd) {
+    const std::vector<std::pair<std::string, std::optional<int>>> cases{
+        {"CLEAR_STAGE_1", 1}, {"RESET_STAGE_82", 82}, {"Title_Ranking", std::nullopt},
+        {"CROSS_PROMOTION_CLICK", std::nullopt}, {"STAGE_", std::nullopt}, {"X_12345", std::nullopt}};
+    for (const auto& [name, stage] : cases) EXPECT_EQ(JsonlAnalyticsBackend::StageOf(name), stage) << name;
+}
+
+TEST(JsonlAnalyticsBackend, TheFileIsCappedAndRotated) {
+    test::TempDir dir;
+    JsonlAnalyticsOptions options;
+    options.maxFileBytes = 1000;
+    JsonlAnalyticsBackend backend(dir.Path(), options);
+    for (int i = 0; i < 60; ++i) backend.LogEvent("RETRY_STAGE_" + std::to_string(i % 80 + 1));
+    backend.Flush();
+    EXPECT_LE(std::filesystem::file_size(dir / JsonlAnalyticsBackend::kFileName), 1000u);
+    EXPECT_LE(std::filesystem::file_size(dir / JsonlAnalyticsBackend::kRotatedName), 1000u);
+    const auto newest = Lines(dir / JsonlAnalyticsBackend::kFileName);
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(newest.back()["event"], "RETRY_STAGE_60");
+}
+
+TEST(JsonlAnalyticsBackend, CollectorGetsBatchesAndAFailurePausesSendingInsteadOfRetrying) {
+    test::TempDir dir;
+    std::vector<std::string> bodies;
+    bool up = true;
+    JsonlAnalyticsOptions options;
+    options.collectorAddress = "http://127.0.0.1:9/collect";
+    options.batchSize = 3;
+    options.retryPause = 3600.0;
+    options.send = [&](const std::string&, const std::string& body) {
+        bodies.push_back(body);
+        return up;
+    };
+    JsonlAnalyticsBackend backend(dir.Path(), options);
+    for (int i = 0; i < 6; ++i) backend.LogEvent("CLEAR_STAGE_" + std::to_string(i + 1));
+    backend.Flush();
+    EXPECT_EQ(backend.BatchesSent(), 2u);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_NE(bodies[0].find("CLEAR_STAGE_1\""), std::string::npos);
+    up = false;
+    for (int i = 0; i < 9; ++i) backend.LogEvent("CLEAR_STAGE_" + std::to_string(i + 1));
+    backend.Flush();
+    EXPECT_EQ(backend.BatchesFailed(), 1u) << "one attempt, then a pause";
+    EXPECT_EQ(bodies.size(), 3u);
+}
+
+}  // namespace
+}  // namespace quorvale

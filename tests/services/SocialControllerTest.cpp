@@ -1,0 +1,109 @@
+#include "platform/log/Log.h"
+#include "platform/native/Clipboard.h"
+#include "platform/native/HeadlessNativeServices.h"
+#include "platform/native/NativeServices.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "progress/UserData.h"
+#include "services/SocialController.h"
+#include "services/Ultility.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorvale {
+namespace {
+
+struct SocialControllerTest : ::testing::Test {
+    void SetUp() override {
+        UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
+        Ultility::SetDataFolder(data.Path());
+        auto native = std::make_unique<HeadlessNativeServices>(Native::kDefaultPackageId);
+        alerts = native.get();
+        Native::SetServices(std::move(native));
+        Clipboard::SetWriter([this](const std::string& text) {
+            clipboard = text;
+            return true;
+        });
+        engine.RegisterScene("Title", [](Scene&) {
+            Engine::Current()->CreateObject("SocialController").AddComponent<SocialController>();
+        });
+        engine.LoadScene("Title");
+        engine.Frame(0.02f);
+    }
+    void TearDown() override {
+        Clipboard::SetWriter(nullptr);
+        Native::SetServices(nullptr);
+        Ultility::SetDataFolder({});
+        UserData::SetStore(nullptr);
+    }
+    SocialController& Social() { return *SocialController::Instance(); }
+
+    test::TempDir data;
+    Engine engine;
+    LogCapture log;
+    HeadlessNativeServices* alerts = nullptr;
+    std::string clipboard;
+};
+
+TEST_F(SocialControllerTest, EveryTypeReportsToTheOneBoardAndTheBestScoreStays) {
+    Social().ReportScore(120, 1);
+    Social().ReportScore(90, 2);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Reported score successfully"), 2);
+    EXPECT_EQ(Social().Leaderboard().BestScore("dribbet_leaderboard_1"), 120);
+}
+
+TEST_F(SocialControllerTest, BestTimesPerStageLastAcrossRuns) {
+    Social().ReportStageTime(3, 4.5);
+    Social().ReportStageTime(3, 6.0);
+    Social().ReportStageTime(1, 2.25);
+    LocalLeaderboard again(data.Path());
+    EXPECT_EQ(again.BestTimes(), (std::vector<StageTime>{{1, 2.25}, {3, 4.5}}));
+}
+
+TEST_F(SocialControllerTest, LeaderboardPanelShowsBestTimesAndTotalsAndCloses) {
+    UserData::SetStageIsClear(1);
+    UserData::SetStageRate(1, 3);
+    Social().ReportStageTime(1, 2.25);
+    Social().ReportScore(300, 1);
+    Social().ShowLeaderboard();
+    ASSERT_TRUE(Social().IsLeaderboardShowing());
+    const auto& lines = Social().LeaderboardLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Stage 1\t2.25 s");
+    EXPECT_EQ(lines[1], "Stages cleared: 1 / 82 \u00b7 Stars: 3");
+    EXPECT_EQ(lines[2], "Best times total: 2.25 s \u00b7 Score: 300");
+    ASSERT_NE(Social().LeaderboardCloseButton(), nullptr);
+    EXPECT_TRUE(Social().LeaderboardCloseButton()->Click());
+    engine.Frame(0.02f);
+    EXPECT_FALSE(Social().IsLeaderboardShowing());
+}
+
+TEST_F(SocialControllerTest, ShareTextFollowsTheScreenshotFileAndGoesToTheClipboard) {
+    Social().ShareScreenshot();
+    EXPECT_EQ(clipboard, Social().message + Social().url);
+    ASSERT_EQ(alerts->Alerts().size(), 1u);
+    EXPECT_NE(alerts->Alerts()[0].message.find("F12"), std::string::npos);
+
+    UserData::SetCurrentStage(8);
+    std::ofstream(data / Ultility::ScreenshotName) << "png";
+    Social().ShareScreenshot();
+    EXPECT_EQ(clipboard, "I just solved stage 7 in #v.e.l.t #impossible ! Do you want to try ?\n" + Social().url);
+    ASSERT_EQ(alerts->Alerts().size(), 2u);
+    EXPECT_NE(alerts->Alerts()[1].message.find((data / Ultility::ScreenshotName).string()), std::string::npos);
+}
+
+TEST_F(SocialControllerTest, ACopyFromAReloadedSceneRemovesItself) {
+    SocialController* first = &Social();
+    engine.LoadScene("Title");
+    engine.Frame(0.02f);
+    engine.Frame(0.02f);
+    EXPECT_EQ(engine.CountObjectsOfType<SocialController>(), 1);
+    EXPECT_EQ(SocialController::Instance(), first);
+}
+
+}  // namespace
+}  // namespace quorvale
