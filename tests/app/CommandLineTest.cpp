@@ -62,6 +62,21 @@ TEST(Binary, RunsFramesHeadlessAndKeepsItsStoreInTheDataFolder) {
     EXPECT_TRUE(std::filesystem::exists(data / "prefs.sqlite3"));
 }
 
+TEST(Binary, NoAdsIsStoredSoLaterRunsRequestNoAdsEither) {
+    TempDir dir;
+    const auto data = (dir / "data").string();
+    const auto plain = RunProcess({QUORVALE_BINARY, "--headless", "--frames", "10", "--data-dir", (dir / "other").string()});
+    EXPECT_NE(plain.err.find("KVD ad network started"), std::string::npos) << plain.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "other" / "install_id")) << "the analytics client passed its check";
+    for (const bool flag : {true, false}) {
+        std::vector<std::string> argv{QUORVALE_BINARY, "--headless", "--frames", "10", "--data-dir", data};
+        if (flag) argv.push_back("--no-ads");
+        const auto run = RunProcess(argv);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("KVD ad network started"), std::string::npos) << run.err;
+    }
+}
+
 TEST(Binary, DefaultDataFolderFollowsXdg) {
     TempDir dir;
     const auto run = RunProcess({QUORVALE_BINARY, "--headless", "--frames", "1"},
