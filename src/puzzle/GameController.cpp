@@ -11,6 +11,7 @@
 #include "puzzle/Portal.h"
 #include "puzzle/Tile.h"
 #include "services/AdsController.h"
+#include "services/SocialController.h"
 #include "puzzle/Tags.h"
 
 #include <algorithm>
@@ -212,6 +213,8 @@ void GameController::UpdateCoinLeft() {
     UserData::Rating = RatingFor(CurrentStage, _timer);
     UserData::SetStageRate(CurrentStage, UserData::Rating);
     if (AdsController* ads = AdsController::Instance()) ads->LogEvent("CLEAR_STAGE_" + std::to_string(CurrentStage));
+    // The player's own leaderboard keeps the stage's best time.
+    if (SocialController* social = SocialController::Instance()) social->ReportStageTime(CurrentStage, _timer);
     if (CurrentStage % 10 == 0 && !UserData::WontShowRateDialog()) {
         Native::Services().ShowAlert("Quorvale",
                                      "If you enjoy playing Quorvale, please take a moment to rate it. Thanks for "

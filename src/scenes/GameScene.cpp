@@ -15,6 +15,7 @@
 #include "screens/FrameRate.h"
 #include "screens/UiController.h"
 #include "services/AdsController.h"
+#include "services/SocialController.h"
 
 #include <string>
 
@@ -75,6 +76,7 @@ void GameScene::Build(Scene&) {
     sound.SeHit = SoundBank::Make("SeHit");
     sound.SeLose = SoundBank::Make("SeLose");
     engine.CreateObject("AdsController").AddComponent<AdsController>();
+    engine.CreateObject("SocialController").AddComponent<SocialController>();
 }
 
 void RegisterScenes(Engine& engine) {

@@ -2,7 +2,11 @@
 #include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
+#include "services/CrossPromotion.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageWidget.h"
 #include "screens/Buttons.h"
+#include "screens/CrossPromotionDownloadButton.h"
 #include "screens/LevelButton.h"
 #include "screens/PlayStatus.h"
 #include "screens/SwitchButtons.h"
@@ -14,6 +18,24 @@ namespace quorvale {
 using namespace widgetkit;
 
 namespace {
+
+// The cross-promotion banner between the icon row and the key hint: its picture and the button over
+// it stay hidden until a promoted app's picture has arrived (nothing is fetched unless its
+// addresses are set).
+void BuildCrossPromotion(SceneObject& title) {
+    SceneObject& banner = Child(title, "CrossPromotion");
+    SceneObject& content = Child(banner, "CrossPromotionContent");
+    auto& picture = content.AddComponent<ImageWidget>();
+    picture.position = {375.0f, 340.0f};
+    picture.size = {520.0f, 104.0f};
+    auto& tap = content.AddComponent<Button>();
+    tap.position = picture.position;
+    tap.size = picture.size;
+    tap.UseOneSprite("");
+    content.AddComponent<CrossPromotionDownloadButton>();
+    content.SetActive(false);
+    banner.AddComponent<CrossPromotion>().Content = &content;
+}
 
 void BuildTitle(SceneObject& title, PlayButton*& play) {
     Backdrop(title, {375, 700}, {680, 1020});
@@ -47,8 +69,9 @@ void BuildTitle(SceneObject& title, PlayButton*& play) {
             default: AddButton<InfoButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
         }
     }
-    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F9: stage jump", {375, 300}, 28, kSoftInk,
+    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F9: stage jump", {375, 235}, 28, kSoftInk,
           {640, 44});
+    BuildCrossPromotion(title);
 }
 
 void BuildSettings(SceneObject& setting) {
