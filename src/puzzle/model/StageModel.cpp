@@ -1,4 +1,4 @@
-#include "stagemodel/StageModel.h"
+#include "puzzle/model/StageModel.h"
 
 #include <fmt/format.h>
 
