@@ -19,6 +19,8 @@ namespace quorvale {
 
 namespace {
 
+// States searched on the frame itself: about a millisecond.
+constexpr std::size_t kFrameStates = 4000;
 constexpr float kArrowHeight = 1.65f;
 // From the piece's centre to the arrow's centre, along the move.
 constexpr float kArrowReach = 1.0f;
@@ -81,21 +83,31 @@ void HintController::Update() {
     const auto board = _model ? ReadLiveBoard(*game) : std::nullopt;
     const auto state = board ? _model->StateOf(*board) : std::nullopt;
     if (!state) {
-        // Moving, decided, or a board the model cannot hold: nothing to say about it.
+        // Moving, decided, or a board the model cannot hold: nothing to say about it. A move
+        // ends the hint asked for the board it leaves; one asked meanwhile waits for the next.
+        if (_asked) _wantHint = false;
+        _asked.reset();
+        _answer.reset();
         Show(false, std::nullopt);
         return;
     }
     if (!_asked || *_asked != *state) {
-        // A new board: the last answer and a hint asked for the old one no longer hold. One
-        // search runs at a time; a new one starts once the old one is in.
-        if (_asked) _wantHint = false;
+        // A new board: the last answer no longer holds. One search runs at a time; a new one
+        // starts once the old one is in.
         _answer.reset();
         Show(false, std::nullopt);
         if (_pending.valid()) return;
         _asked = state;
-        _pending = std::async(std::launch::async,
-                              [model = _model, s = *state] { return stages::NextMove(*model, s); });
-        return;
+        // Most boards are settled within a millisecond on the frame; a larger search goes to a
+        // thread of its own and the answer comes a few frames later.
+        const stages::Hint quick = stages::NextMove(*_model, *state, kFrameStates);
+        if (quick.verdict != stages::Verdict::Unknown) {
+            _answer = quick;
+        } else {
+            _pending = std::async(std::launch::async,
+                                  [model = _model, s = *state] { return stages::NextMove(*model, s); });
+            return;
+        }
     }
     if (!_answer) return;
     const bool dead = _answer->verdict == stages::Verdict::DeadEnd;
