@@ -1,7 +1,7 @@
 // The checker, and the rule model and solver on every stage the checker passes.
 #include "stagemodel/StageChecker.h"
-#include "stagemodel/StageModel.h"
-#include "stagemodel/StageSolver.h"
+#include "puzzle/model/StageModel.h"
+#include "puzzle/model/StageSolver.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/native/NativeServices.h"
+#include "progress/StageRecords.h"
 #include "progress/UserData.h"
 #include "puzzle/Constants.h"
 #include "puzzle/Player.h"
@@ -212,6 +213,7 @@ void GameController::UpdateCoinLeft() {
     UserData::PlayTime = _timer;
     UserData::Rating = RatingFor(CurrentStage, _timer);
     UserData::SetStageRate(CurrentStage, UserData::Rating);
+    StageRecords::RecordClearTime(CurrentStage, _timer);
     if (AdsController* ads = AdsController::Instance()) ads->LogEvent("CLEAR_STAGE_" + std::to_string(CurrentStage));
     // The player's own leaderboard keeps the stage's best time.
     if (SocialController* social = SocialController::Instance()) social->ReportStageTime(CurrentStage, _timer);

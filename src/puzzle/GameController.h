@@ -4,6 +4,7 @@
 #include "core/Position.h"
 #include "platform/runtime/Singleton.h"
 #include "platform/runtime/Template.h"
+#include "puzzle/Constants.h"
 #include "puzzle/PlayScreens.h"
 #include "puzzle/Rules.h"
 #include "puzzle/StageDataObject.h"
@@ -63,6 +64,8 @@ public:
     void GameOver();
     // Stars for clearing `stage` in `seconds` of play: limits 15 and 30 s, 5 s longer above stage 50.
     static int RatingFor(int stage, float seconds);
+    // The longest clear of `stage` that still earns three stars, in seconds.
+    static int ThreeStarSeconds(int stage) { return Constants::STAR_3_THRESHOLD + (stage > 50 ? 5 : 0); }
 
     // Read access for tools, tests and the screens.
     const StageDataObject* Data() const { return _data.get(); }

@@ -5,9 +5,11 @@
 #include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
+#include "screens/BestTimeLabel.h"
 #include "screens/Buttons.h"
 #include "screens/Cheat.h"
 #include "screens/EndingController.h"
+#include "screens/HintController.h"
 #include "screens/LevelButton.h"
 #include "screens/PlayStatus.h"
 #include "screens/TutorialController.h"
@@ -122,6 +124,30 @@ void BuildCheat(SceneObject& canvas) {
     Ensure<CheatKey>(canvas).Panel = &panel;
 }
 
+// ---- assists: the hint, the dead-end note and the best time ----
+// The hint button on the bar, the note that the board can no longer be cleared (with a glow round
+// Reset) and the best time under the result's time.
+void BuildAssists(SceneObject& hud, SceneObject& clear, int stage) {
+    auto& hints = Ensure<HintController>(hud);
+    auto& hint = AddButton<HintButton>(hud, "HintButton", Look::Icon, {570, 1160}, {84, 84}, "icon_hint", "Hint");
+    hint.Hints = &hints;
+
+    SceneObject& warning = Child(hud, "DeadEnd");
+    auto& glow = warning.AddComponent<Sprite>();
+    glow.spriteName = "focus_ring";
+    glow.position = {680, 1160};
+    glow.size = {124, 124};
+    panelkit::Card(warning, {375, 1040}, {700, 120}, {1.0f, 0.93f, 0.9f, 0.96f});
+    Words(warning, "No way left to clear this stage.", {375, 1060}, 36, kRed, {660, 0});
+    Words(warning, "Press Reset (R) to start over.", {375, 1012}, 28, kSoftInk, {660, 0});
+    warning.SetActive(false);
+    hints.Warning = &warning;
+
+    auto& best = Child(clear, "BestTime").AddComponent<BestTimeLabel>();
+    best.Stage = stage;
+    best.Text = &Words(clear, "", {375, 585}, 28, kSoftInk, {600, 0});
+}
+
 }  // namespace
 
 void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
@@ -137,6 +163,7 @@ void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
     BuildClear(*ui.Clear.front(), status, stage);
     BuildOver(*ui.Over.front(), status);
     BuildCheat(canvas);
+    BuildAssists(*ui.Game.front(), *ui.Clear.front(), stage);
 
     SceneObject& tutorialPanel = engine.CreateObject("TutorialPanel", &canvas.GetTransform());
     auto& tutorial = tutorialPanel.AddComponent<TutorialController>();

@@ -5,9 +5,13 @@
 #include "platform/runtime/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
+#include "progress/StageRecords.h"
 #include "progress/UserData.h"
+#include "puzzle/GameController.h"
 #include "screens/LevelController.h"
 #include "screens/SpriteShade.h"
+
+#include <fmt/format.h>
 
 #include <string>
 
@@ -33,6 +37,13 @@ void LevelItemButton::UpdateValue(int level) {
         Rate->Object().SetActive(cleared);
         if (cleared) Rate->spriteName = "level_rate_" + std::to_string(UserData::GetStageRate(level));
     }
+    if (Best) {
+        const int best = StageRecords::BestTimeMs(level);
+        Best->text = best > 0 ? fmt::format("{} s \u00B7 \u2605\u2605\u2605\u2264{}", StageRecords::FormatTime(best),
+                                            GameController::ThreeStarSeconds(level))
+                              : "";
+    }
+    if (Hinted) Hinted->Object().SetActive(StageRecords::WasHinted(level));
     UpdateButtonSprite(_sprite ? _sprite->spriteName : look);
 }
 

@@ -13,6 +13,9 @@ class LevelItemButton : public ButtonAssisstant {
 public:
     // The star badge; shown only for cleared stages.
     Sprite* Rate = nullptr;
+    // The best clear time with the three-star limit, and the bulb of a stage cleared after a hint.
+    Label* Best = nullptr;
+    Sprite* Hinted = nullptr;
 
     // The label showing the stage number; without one, the first label on the button or its
     // children is used.

@@ -2,7 +2,7 @@
 // three stars in reach, and is what the manifest makes of its seed, byte for byte.
 #include "stagemodel/StageChecker.h"
 #include "stagemodel/StageSet.h"
-#include "stagemodel/StageSolver.h"
+#include "puzzle/model/StageSolver.h"
 
 #include <gtest/gtest.h>
 

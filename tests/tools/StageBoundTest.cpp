@@ -3,7 +3,7 @@
 #include "stagemodel/StageChecker.h"
 #include "stagemodel/StageReplay.h"
 #include "stagemodel/StageSet.h"
-#include "stagemodel/StageSolver.h"
+#include "puzzle/model/StageSolver.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The rule model on small hand-drawn boards: each case plays a few moves and checks what every move
 // reported, the outcome, the coins, where the piece ends and the play time.
-#include "stagemodel/StageModel.h"
+#include "puzzle/model/StageModel.h"
 #include "support/StageSketch.h"
 
 #include <gtest/gtest.h>

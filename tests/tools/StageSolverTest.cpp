@@ -1,6 +1,6 @@
 // The solver on tiny boards whose answers are known by hand.
 #include "stagemodel/StageChecker.h"
-#include "stagemodel/StageSolver.h"
+#include "puzzle/model/StageSolver.h"
 #include "support/StageSketch.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "stagemodel/StageRandom.h"
 #include "stagemodel/StageReplay.h"
 #include "stagemodel/StageSet.h"
-#include "stagemodel/StageSolver.h"
+#include "puzzle/model/StageSolver.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 // added, and the solver then measures the result. Of several such boards the one whose difficulty
 // is closest to the target wins. The same seed and controls always give the same stage.
 #include "puzzle/StageDataObject.h"
-#include "stagemodel/StageSolver.h"
+#include "puzzle/model/StageSolver.h"
 
 #include <cstdint>
 #include <optional>

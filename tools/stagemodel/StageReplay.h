@@ -1,7 +1,7 @@
 #pragma once
 // Plays a move sequence through the real game (`quorvale --headless ... --json`) and compares what
 // the game reports with what the rule model predicts.
-#include "stagemodel/StageModel.h"
+#include "puzzle/model/StageModel.h"
 
 #include <filesystem>
 #include <optional>

@@ -25,6 +25,7 @@ KeyCode SdlInputBackend::KeyForButton(std::uint8_t button) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::Right;
         case SDL_CONTROLLER_BUTTON_A: return KeyCode::Return;
         case SDL_CONTROLLER_BUTTON_B: return KeyCode::Escape;
+        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::H;
         default: return KeyCode::None;
     }
 }
@@ -58,6 +59,7 @@ KeyCode SdlInputBackend::KeyFor(SDL_Keycode key) {
         case SDLK_F11: return KeyCode::F11;
         case SDLK_F12: return KeyCode::F12;
         case SDLK_F9: return KeyCode::F9;
+        case SDLK_h: return KeyCode::H;
         case SDLK_TAB: return KeyCode::Tab;
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_BACKSPACE: return KeyCode::Backspace;

@@ -2,7 +2,7 @@
 // Breadth-first search over model states: the fewest moves that clear a stage and what the search
 // learns on the way (how many shortest solutions there are, how easily play dead-ends, the fastest
 // play within a little more than the fewest moves) and a difficulty score made of them.
-#include "stagemodel/StageModel.h"
+#include "puzzle/model/StageModel.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "stagemodel/StageSolver.h"
+#include "puzzle/model/StageSolver.h"
 
 #include <algorithm>
 #include <cmath>

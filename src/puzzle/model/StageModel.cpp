@@ -1,4 +1,4 @@
-#include "stagemodel/StageModel.h"
+#include "puzzle/model/StageModel.h"
 
 #include <fmt/format.h>
 
@@ -188,6 +188,32 @@ std::optional<int> StageModel::IndexOf(Cell cell) const {
     const int z = cell.z - _originZ;
     if (!Inside(x, z)) return std::nullopt;
     return z * _width + x;
+}
+
+std::optional<State> StageModel::StateOf(const LiveBoard& board) const {
+    State s;
+    const auto piece = IndexOf(board.piece);
+    if (!piece) return std::nullopt;
+    s.piece = static_cast<std::uint16_t>(*piece);
+    for (Cell c : board.wallsAdded) {
+        const auto i = IndexOf(c);
+        if (!i) return std::nullopt;
+        const int f = _floor[static_cast<std::size_t>(*i)];
+        if (f < 0) return std::nullopt;
+        s.fallen[static_cast<std::size_t>(f) / 64] |= std::uint64_t{1} << (f % 64);
+    }
+    s.coins = _allCoins;
+    for (Cell c : board.coinsLeft) {
+        const auto i = IndexOf(c);
+        if (!i || !_coins[static_cast<std::size_t>(*i)]) return std::nullopt;
+        s.coins &= ~_coins[static_cast<std::size_t>(*i)];
+    }
+    for (Cell c : board.rocksLeft) {
+        const auto i = IndexOf(c);
+        if (!i || _rock[static_cast<std::size_t>(*i)] < 0) return std::nullopt;
+        s.rocks |= std::uint32_t{1} << _rock[static_cast<std::size_t>(*i)];
+    }
+    return s;
 }
 
 bool StageModel::IsWall(const State& state, int index) const {

@@ -48,6 +48,16 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
 };
 
+// A board in play as the game holds it, cell by cell.
+struct LiveBoard {
+    Cell piece;
+    // Cells where floor fell and a wall now stands.
+    std::vector<Cell> wallsAdded;
+    std::vector<Cell> coinsLeft;
+    // Rocks not yet pushed, on their starting cells.
+    std::vector<Cell> rocksLeft;
+};
+
 struct StateHash {
     std::size_t operator()(const State& s) const noexcept;
 };
@@ -84,6 +94,9 @@ public:
     State Initial() const { return _initial; }
     Outcome InitialOutcome() const { return _initialOutcome; }
     MoveOutcome Apply(const State& state, Move move) const;
+    // The state of a live board of this stage; nothing when one of its cells is not where this
+    // stage can have it (off the grid, a wall added off the floor, a coin or rock the stage lacks).
+    std::optional<State> StateOf(const LiveBoard& board) const;
 
     int CoinCount() const { return static_cast<int>(_coinCells.size()); }
     int RockCount() const { return static_cast<int>(_rockCells.size()); }
