@@ -160,10 +160,10 @@ TEST(ScreensClick, TheStageJumpPlaysFifteenAndRefusesLetters) {
     TempDir dir;
     // F9 opens the panel with the current stage in its field; Backspace clears it, Return submits.
     const ProcessResult run = RunScript(dir,
-                                        "1.0 key F9\n1.5 key Backspace\n1.7 type abc\n1.9 key Return\n"
-                                        "2.5 state letters.json\n2.6 screenshot letters.png\n"
-                                        "2.8 key Backspace\n2.9 key Backspace\n3.0 key Backspace\n"
-                                        "3.2 type 15\n3.4 key Return\n5.0 state fifteen.json\n5.1 quit\n");
+                                        "1.0 key F9\n2.0 key Backspace\n2.5 type abc\n3.0 key Return\n"
+                                        "4.0 state letters.json\n4.1 screenshot letters.png\n"
+                                        "4.5 key Backspace\n4.8 key Backspace\n5.1 key Backspace\n"
+                                        "5.6 type 15\n6.1 key Return\n8.0 state fifteen.json\n8.1 quit\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json letters = State(dir, "letters.json");
     EXPECT_EQ(letters["current_stage"], 1) << "letters store nothing";
