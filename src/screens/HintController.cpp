@@ -8,6 +8,7 @@
 #include "puzzle/BoardState.h"
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
+#include "platform/ui/UiSystem.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -67,7 +68,8 @@ void HintController::Update() {
         _marked = true;
         StageRecords::SetHinted(_stage);
     }
-    if (Input::GetKeyDown(KeyCode::H)) RequestHint();
+    const UiSystem* ui = UiSystem::Current();
+    if (Input::GetKeyDown(KeyCode::H) && !(ui && (ui->IsTyping() || ui->UsedKey(KeyCode::H)))) RequestHint();
 
     if (!_modelTried) {
         _modelTried = true;
