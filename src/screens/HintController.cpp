@@ -20,8 +20,6 @@ namespace quorvale {
 
 namespace {
 
-// States searched on the frame itself: about a millisecond.
-constexpr std::size_t kFrameStates = 4000;
 constexpr float kArrowHeight = 1.65f;
 // From the piece's centre to the arrow's centre, along the move.
 constexpr float kArrowReach = 1.0f;
@@ -102,7 +100,7 @@ void HintController::Update() {
         _asked = state;
         // Most boards are settled within a millisecond on the frame; a larger search goes to a
         // thread of its own and the answer comes a few frames later.
-        const stages::Hint quick = stages::NextMove(*_model, *state, kFrameStates);
+        const stages::Hint quick = stages::NextMove(*_model, *state, FrameStates);
         if (quick.verdict != stages::Verdict::Unknown) {
             _answer = quick;
         } else {
