@@ -113,8 +113,9 @@ std::vector<LevelItemButton*> BuildPage(SceneObject& tab) {
         SceneObject& rate = Child(item, "Rate", {0.0f, -kTile * 0.5f - 2.0f});
         button.Rate = &Picture(rate, "level_rate_1", {108.0f, 37.0f}, kPageLayer);
         rate.SetActive(false);
-        button.Best = &Line(item, "", {0.0f, -36.0f}, 17.0f, kInk, kPageLayer);
-        SceneObject& bulb = Child(item, "Hinted", {kTile * 0.5f - 16.0f, kTile * 0.5f - 16.0f});
+        button.Best = &Line(item, "", {0.0f, -36.0f}, 19.0f, kInk, kPageLayer);
+        button.Limit = &Line(item, "", {-8.0f, 43.0f}, 15.0f, kMuted, kPageLayer);
+        SceneObject& bulb = Child(item, "Hinted", {kTile * 0.5f - 2.0f, kTile * 0.5f - 2.0f});
         button.Hinted = &Picture(bulb, "level_hinted", {34.0f, 34.0f}, kPageLayer);
         bulb.SetActive(false);
         // Keyboard focus goes through the tiles in stage order.

@@ -136,10 +136,10 @@ void BuildAssists(SceneObject& hud, SceneObject& clear, int stage) {
     auto& glow = warning.AddComponent<Sprite>();
     glow.spriteName = "focus_ring";
     glow.position = {680, 1160};
-    glow.size = {124, 124};
-    panelkit::Card(warning, {375, 1040}, {700, 120}, {1.0f, 0.93f, 0.9f, 0.96f});
-    Words(warning, "No way left to clear this stage.", {375, 1060}, 36, kRed, {660, 0});
-    Words(warning, "Press Reset (R) to start over.", {375, 1012}, 28, kSoftInk, {660, 0});
+    glow.size = {108, 108};
+    panelkit::Card(warning, {375, 1000}, {700, 120}, {1.0f, 0.93f, 0.9f, 0.96f});
+    Words(warning, "No way left to clear this stage.", {375, 1020}, 36, kRed, {660, 0});
+    Words(warning, "Press Reset to start over.", {375, 972}, 28, kSoftInk, {660, 0});
     warning.SetActive(false);
     hints.Warning = &warning;
 

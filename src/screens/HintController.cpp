@@ -8,6 +8,7 @@
 #include "puzzle/BoardState.h"
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
+#include "platform/ui/UiSystem.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -19,8 +20,6 @@ namespace quorvale {
 
 namespace {
 
-// States searched on the frame itself: about a millisecond.
-constexpr std::size_t kFrameStates = 4000;
 constexpr float kArrowHeight = 1.65f;
 // From the piece's centre to the arrow's centre, along the move.
 constexpr float kArrowReach = 1.0f;
@@ -67,7 +66,8 @@ void HintController::Update() {
         _marked = true;
         StageRecords::SetHinted(_stage);
     }
-    if (Input::GetKeyDown(KeyCode::H)) RequestHint();
+    const UiSystem* ui = UiSystem::Current();
+    if (Input::GetKeyDown(KeyCode::H) && !(ui && (ui->IsTyping() || ui->UsedKey(KeyCode::H)))) RequestHint();
 
     if (!_modelTried) {
         _modelTried = true;
@@ -100,7 +100,7 @@ void HintController::Update() {
         _asked = state;
         // Most boards are settled within a millisecond on the frame; a larger search goes to a
         // thread of its own and the answer comes a few frames later.
-        const stages::Hint quick = stages::NextMove(*_model, *state, kFrameStates);
+        const stages::Hint quick = stages::NextMove(*_model, *state, FrameStates);
         if (quick.verdict != stages::Verdict::Unknown) {
             _answer = quick;
         } else {

@@ -18,6 +18,9 @@ class HintController : public Behaviour {
 public:
     // The dead-end note with the glow round the Reset button; the panel builder sets it.
     SceneObject* Warning = nullptr;
+    // Positions searched on the frame itself (about a millisecond's worth); a larger search goes
+    // to a thread of its own.
+    std::size_t FrameStates = 4000;
 
     // Shows the next move of the board as it stands, now or as soon as the model has answered.
     void RequestHint();

@@ -37,12 +37,10 @@ void LevelItemButton::UpdateValue(int level) {
         Rate->Object().SetActive(cleared);
         if (cleared) Rate->spriteName = "level_rate_" + std::to_string(UserData::GetStageRate(level));
     }
-    if (Best) {
-        const int best = StageRecords::BestTimeMs(level);
-        Best->text = best > 0 ? fmt::format("{} s \u00B7 \u2605\u2605\u2605\u2264{}", StageRecords::FormatTime(best),
-                                            GameController::ThreeStarSeconds(level))
-                              : "";
-    }
+    const int best = StageRecords::BestTimeMs(level);
+    if (Best) Best->text = best > 0 ? StageRecords::FormatTime(best) + " s" : "";
+    if (Limit)
+        Limit->text = best > 0 ? fmt::format("\u2605\u2605\u2605\u2264{} s", GameController::ThreeStarSeconds(level)) : "";
     if (Hinted) Hinted->Object().SetActive(StageRecords::WasHinted(level));
     UpdateButtonSprite(_sprite ? _sprite->spriteName : look);
 }

@@ -13,8 +13,10 @@ class LevelItemButton : public ButtonAssisstant {
 public:
     // The star badge; shown only for cleared stages.
     Sprite* Rate = nullptr;
-    // The best clear time with the three-star limit, and the bulb of a stage cleared after a hint.
+    // The best clear time and the three-star limit of a cleared stage, and the bulb of one cleared
+    // after a hint.
     Label* Best = nullptr;
+    Label* Limit = nullptr;
     Sprite* Hinted = nullptr;
 
     // The label showing the stage number; without one, the first label on the button or its

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <random>
 #include <sstream>
 
@@ -182,6 +184,31 @@ TEST(Assist, HandMadeDeadEndsAreCalledWithinASecond) {
     h.Step();
     EXPECT_FALSE(Hints(h).ShowsWarning());
     ExpectWarningWithinASecond(h, "after a further move");
+}
+
+TEST(Assist, ALargeSearchAnswersFromItsThreadWhileFramesGoOn) {
+    // An open floor with coins, and one coin walled off: every position is searched before the
+    // answer, more than the frame's share, made small here.
+    GameHarness h;
+    h.Load({"##########", "#C......C#", "#........#", "#........#", "#...S....#", "#........#", "#C......##",
+            "########C#", "##########"}, 2, false);
+    ASSERT_NE(Named(h, "GamePanel"), nullptr);
+    Named(h, "GamePanel")->GetComponent<HintController>()->FrameStates = 10;
+    h.Game().StartGame();
+    h.RunSeconds(0.76f);
+    int frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (!Hints(h).Answer() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        h.Step();
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(Hints(h).Answer()) << "no answer from the search thread";
+    EXPECT_GT(frames, 1) << "the search ran on the frame";
+    EXPECT_GT(Hints(h).Answer()->states, 10u);
+    EXPECT_EQ(Hints(h).Answer()->verdict, stages::Verdict::DeadEnd);
+    h.Step();
+    EXPECT_TRUE(Hints(h).ShowsWarning());
 }
 
 // Random play on generated boards: the note shows exactly when the model, played along with the
