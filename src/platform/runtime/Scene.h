@@ -20,9 +20,9 @@ public:
     // True once the scene is running: its objects get hooks and are found by type queries.
     bool IsLoaded() const { return _loaded; }
     const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return _objects; }
-    // Changes whenever an object leaves the scene or an object of it gets a component; never the
-    // same number twice, in any scene, so a list built over the scene at one version stands as
-    // long as the version does (objects created without components yet leave it as it is).
+    // Changes whenever an object leaves the scene or an object of it gets a listed component
+    // (Component::Listed); never the same number twice, in any scene, so a list of the listed
+    // components built at one version stands as long as the version does.
     std::uint64_t Version() const { return _version; }
 
 private:
