@@ -21,6 +21,9 @@ public:
     // Alive until the component or its object is destroyed.
     std::weak_ptr<char> Life() const { return _life; }
     bool IsDestroyed() const { return !_life; }
+    // Whether lists kept over a scene look for components of this kind (the canvas's widgets):
+    // attaching one gives the scene a new version (Scene::Version).
+    virtual bool Listed() const { return false; }
 
 private:
     friend class SceneObject;

@@ -217,6 +217,7 @@ void Engine::FlushDestroyed() {
                 });
             auto& objects = scene->_objects;
             objects.erase(std::remove_if(objects.begin(), objects.end(), freeable), objects.end());
+            scene->Changed();
         }
     }
 }
@@ -235,6 +236,7 @@ void Engine::DestroyScene(Scene& scene) {
     for (const auto& object : scene._objects) object->GetTransform().SetParent(nullptr, false);
     for (auto& list : scene._hooked) list.clear();
     scene._objects.clear();
+    scene.Changed();
     scene._loaded = false;
 }
 
@@ -256,6 +258,8 @@ void Engine::DontDestroyOnLoad(SceneObject& object) {
         moving->_order = Scene::NextOrder();
         for (Behaviour* behaviour : moving->_behaviours) _persistent->AddHooked(*behaviour);
     }
+    from.Changed();
+    _persistent->Changed();
     // An object moved out of a scene still being built wakes now: the persistent scene runs.
     if (!from.IsLoaded() && !IsConstructing(object)) Awaken(object);
 }

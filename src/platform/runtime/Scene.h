@@ -20,6 +20,10 @@ public:
     // True once the scene is running: its objects get hooks and are found by type queries.
     bool IsLoaded() const { return _loaded; }
     const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return _objects; }
+    // Changes whenever an object leaves the scene or an object of it gets a listed component
+    // (Component::Listed); never the same number twice, in any scene, so a list of the listed
+    // components built at one version stands as long as the version does.
+    std::uint64_t Version() const { return _version; }
 
 private:
     friend class Engine;
@@ -34,7 +38,10 @@ private:
     // Takes every behaviour of the object out of the hook lists.
     void RemoveHooked(const SceneObject& object);
 
+    void Changed() { _version = NextOrder(); }
+
     std::string _name;
+    std::uint64_t _version = NextOrder();
     bool _loaded = false;
     std::vector<std::unique_ptr<SceneObject>> _objects;
     // Per hook, the behaviours that have it, in the order a walk over the objects meets them.

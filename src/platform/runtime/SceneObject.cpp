@@ -37,6 +37,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
         _scene->AddHooked(*behaviour);
     }
     _components.push_back(std::move(component));
+    if (added.Listed()) _scene->Changed();
     if (Engine* engine = Engine::Current()) engine->OnComponentAdded(*this, added);
 }
 

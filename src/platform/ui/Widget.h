@@ -19,6 +19,9 @@ public:
     // Multiplies the widget's colours (its alpha fades the whole widget).
     glm::vec4 tint{1.0f};
 
+    // The canvas's lists (WidgetList) look for widgets.
+    bool Listed() const override { return true; }
+
     glm::vec2 CanvasCentre() const;
     // Whether a canvas point lies in the widget's box (edges included).
     bool Contains(const glm::vec2& canvas) const;

@@ -14,18 +14,27 @@ void WidgetList::Collect(Engine& engine) {
     shown.clear();
     buttons.clear();
     fields.clear();
-    for (Scene* scene : {&engine.PersistentScene(), &engine.ActiveScene()}) {
-        for (const auto& owned : scene->Objects()) {
-            SceneObject& object = *owned;
-            if (object.IsDestroyed() || object.Components().empty() || !object.ActiveInHierarchy()) continue;
-            for (const auto& component : object.Components()) {
-                if (component->IsDestroyed()) continue;
-                auto* widget = dynamic_cast<Widget*>(component.get());
-                if (!widget) continue;
-                if (auto* button = dynamic_cast<Button*>(widget)) buttons.push_back(button);
-                if (auto* field = dynamic_cast<InputField*>(widget)) fields.push_back(field);
-                if (widget->IsShown()) shown.push_back(widget);
-            }
+    const Scene* scenes[] = {&engine.PersistentScene(), &engine.ActiveScene()};
+    for (std::size_t i = 0; i < _walks.size(); ++i) {
+        const Scene& scene = *scenes[i];
+        Walk& walk = _walks[i];
+        // Versions are never reused, so a scene freed and another made at its address differ too.
+        if (walk.scene != &scene || walk.version != scene.Version()) {
+            walk.scene = &scene;
+            walk.version = scene.Version();
+            walk.found.clear();
+            for (const auto& owned : scene.Objects())
+                for (const auto& component : owned->Components())
+                    if (auto* widget = dynamic_cast<Widget*>(component.get()))
+                        walk.found.push_back({widget, owned.get(), dynamic_cast<Button*>(widget),
+                                              dynamic_cast<InputField*>(widget)});
+        }
+        for (const Found& found : walk.found) {
+            if (found.object->IsDestroyed() || found.widget->IsDestroyed() || !found.object->ActiveInHierarchy())
+                continue;
+            if (found.button) buttons.push_back(found.button);
+            if (found.field) fields.push_back(found.field);
+            if (found.widget->IsShown()) shown.push_back(found.widget);
         }
     }
     std::stable_sort(shown.begin(), shown.end(), [](const Widget* a, const Widget* b) { return a->layer < b->layer; });

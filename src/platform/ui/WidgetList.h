@@ -1,5 +1,7 @@
 #pragma once
 // The widgets of the loaded scenes (the persistent one first), for drawing and for input.
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace quorvale {
@@ -7,6 +9,8 @@ namespace quorvale {
 class Button;
 class Engine;
 class InputField;
+class Scene;
+class SceneObject;
 class Widget;
 
 struct WidgetList {
@@ -16,7 +20,24 @@ struct WidgetList {
     std::vector<Button*> buttons;
     std::vector<InputField*> fields;
 
+    // Fills the lists for this frame. The walk over each scene's objects for their widgets is
+    // kept from one call to the next while the scene's version stands, so a frame looks only at
+    // the widgets themselves, not at every object of a large board.
     void Collect(Engine& engine);
+
+private:
+    struct Found {
+        Widget* widget;
+        SceneObject* object;
+        Button* button;
+        InputField* field;
+    };
+    struct Walk {
+        const Scene* scene = nullptr;
+        std::uint64_t version = 0;
+        std::vector<Found> found;
+    };
+    std::array<Walk, 2> _walks;
 };
 
 }  // namespace quorvale

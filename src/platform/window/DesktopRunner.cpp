@@ -100,7 +100,10 @@ DesktopRunner::Wake DesktopRunner::Handle(const SDL_Event& event) {
     }
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); return Wake::Frame;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                UpdateScreenSize();
+                _resized = true;
+                return Wake::Frame;
             case SDL_WINDOWEVENT_CLOSE: _quit = true; return Wake::Frame;
             case SDL_WINDOWEVENT_EXPOSED: return Wake::Present;
             default: return Wake::None;
@@ -252,6 +255,7 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
     auto lastInput = started;
     double longestStep = kMaximumFrameStep;
     int frames = 0;
+    bool holdNext = false;
     while (!stop.load() && !_quit) {
         const int rate = _engine.TargetFrameRate() > 0 ? _engine.TargetFrameRate() : 60;
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
@@ -266,24 +270,32 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         _nextFrame.clear();
         PollEvents();
         PlayScript(std::chrono::duration<double>(now - started).count());
+        // A frame that only keeps the clock while the decorations rest leaves the last picture up.
+        const bool held = holdNext && !_inputSeen && !_resized && _screenshots.empty();
+        holdNext = false;
+        _resized = false;
         if (_inputSeen) lastInput = now;
         _inputSeen = false;
         const auto sinceInput = [&lastInput] { return std::chrono::duration<double>(Clock::now() - lastInput).count(); };
         if (_idle) _engine.SetDecorationsResting(_pacer.DecorationsRest(sinceInput()));
 
         const double cpuBefore = ThreadCpuSeconds();
+        _renderer.SetHolding(held);
         _engine.Frame(std::clamp(step, 0.0f, static_cast<float>(longestStep)));
+        _renderer.SetHolding(false);
         _frameMilliseconds.push_back(static_cast<float>((ThreadCpuSeconds() - cpuBefore) * 1000.0));
 
-        _renderer.Present();
-        for (const auto& file : _screenshots) SaveScreenshot(file);
-        _screenshots.clear();
         for (const auto& file : _states)
             if (_stateWriter) _stateWriter(file);
         _states.clear();
         const auto beforeSwap = Clock::now();
-        _window.Swap();
-        ++_presents;
+        if (!held) {
+            _renderer.Present();
+            for (const auto& file : _screenshots) SaveScreenshot(file);
+            _screenshots.clear();
+            _window.Swap();
+            ++_presents;
+        }
         const auto swapped = Clock::now();
         if (!_firstFrame) {
             _firstFrame = SecondsSinceProcessStart();
@@ -300,6 +312,7 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
                         : FramePacer::kNever;
             plan = _pacer.Next(sinceInput(), _engine.SecondsUntilDue(), scriptDue, rate);
         }
+        holdNext = plan.hold;
         if (plan.idle) {
             longestStep = std::max(static_cast<double>(kMaximumFrameStep), plan.wait + 1.0 / rate);
             WaitForEvents(swapped + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan.wait)),

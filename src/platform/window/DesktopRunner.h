@@ -65,7 +65,8 @@ public:
     std::optional<double> FirstFrameSeconds() const { return _firstFrame; }
     // CPU time of the main thread in each engine frame (update and draw submission), in ms.
     const std::vector<float>& FrameMilliseconds() const { return _frameMilliseconds; }
-    // Frames shown in the window: every engine frame, and the last one again on an expose.
+    // Frames shown in the window: every engine frame but those that only keep the clock while the
+    // decorations rest, and the last one again on an expose.
     int Presents() const { return _presents; }
 
 private:
@@ -107,6 +108,8 @@ private:
     FramePacer _pacer;
     // Set by every event that reached the game's input (or a dialog) since it was last cleared.
     bool _inputSeen = false;
+    // Set when the window's size changed since the last frame.
+    bool _resized = false;
     int _presents = 0;
     std::function<void()> _afterFirstFrame;
     bool _quit = false;

@@ -71,6 +71,7 @@ struct IdleRun {
         FramePacer pacer;
         pacer.inputHold = 0.0;
         pacer.decorationRate = 0.1;
+        pacer.slowDecorationRate = 0.1;
         pacer.restingRate = 0.1;
         runner->SetPacer(pacer);
         return true;
@@ -107,6 +108,26 @@ TEST(DesktopRunnerTest, AtRestTheLoopSleepsUntilATimedStepIsDue) {
     // The first frame, then the one the interval's end woke; never one per 1/60 s.
     EXPECT_LE(firedFrame, 3);
     EXPECT_NEAR(run.engine->Time(), 0.4, 0.1);
+}
+
+TEST(DesktopRunnerTest, WhileTheDecorationsRestFramesKeepTheClockAndLeaveThePictureUp) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    IdleRun run;
+    std::string error;
+    ASSERT_TRUE(run.Open(error)) << error;
+    FramePacer pacer;
+    pacer.inputHold = 0.0;
+    pacer.restAfter = 0.0;
+    pacer.restingRate = 20.0;
+    run.runner->SetPacer(pacer);
+    auto& quitter = run.engine->CreateObject("Quitter").AddComponent<AtFrame>();
+    quitter.frame = 6;
+    quitter.action = [&run] { run.runner->RequestStop(); };
+    run.Run();
+    EXPECT_EQ(run.engine->FrameCount(), 6);
+    // Only the first frame was drawn and shown; the clock still ran through the held ones.
+    EXPECT_EQ(run.runner->Presents(), 1);
+    EXPECT_GT(run.engine->Time(), 0.2);
 }
 
 // Pushes an event into the window's queue from another thread after a delay, as the display

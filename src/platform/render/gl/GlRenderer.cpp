@@ -41,50 +41,41 @@ struct Instance {
 layout(std140) uniform Instances { Instance instances[MAX_INSTANCES]; };
 )";
 
+// Lit per vertex: the faces are flat or gently bevelled, the camera is orthographic and the light
+// directional, so the light over a flat face is the same at every pixel and the fragments only
+// pass on the interpolated colour; a software renderer pays for lighting per vertex instead of per
+// pixel. Colour and emission are read once per vertex from the instance block.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aCorner;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-// Colour and emission go to the fragments as flat values: an indexed uniform read per fragment
-// costs a software renderer far more than one per vertex.
-flat out vec4 vColor;
-flat out vec4 vEmission;
+uniform vec3 uTowardLight;
+uniform vec3 uTowardViewer;
+uniform vec3 uHalfway;
+out vec4 vColor;
 void main() {
     Instance it = instances[gl_InstanceID];
-    vColor = it.color;
-    vEmission = it.emission;
     vec3 local = aPosition * it.size.xyz + aCorner * (0.5 * it.size.xyz - it.bevel.xyz) + aNormal * it.bevel.xyz;
     mat3 normalMatrix = mat3(it.normalMatrix[0].xyz, it.normalMatrix[1].xyz, it.normalMatrix[2].xyz);
-    vNormal = normalMatrix * normalize(aNormal / it.normalScale.xyz);
+    vec3 n = normalize(normalMatrix * normalize(aNormal / it.normalScale.xyz));
+    vec3 ambient = mix(vec3(0.30, 0.28, 0.36), vec3(0.62, 0.66, 0.78), 0.5 + 0.5 * n.y);
+    float wrap = max(dot(n, uTowardLight) * 0.85 + 0.15, 0.0);
+    vec3 light = vec3(1.0, 0.96, 0.90);
+    float highlight = pow(max(dot(n, uHalfway), 0.0), max(it.emission.w, 1.0)) * 0.28;
+    float away = 1.0 - max(dot(n, uTowardViewer), 0.0);
+    float rim = away * away * away * 0.22;
+    vec3 lit = it.color.rgb * (ambient * 0.55 + light * wrap * 0.62) + light * highlight
+             + vec3(0.75, 0.85, 1.0) * rim + it.emission.rgb;
+    vColor = vec4(it.emission.w < 0.0 ? it.color.rgb + it.emission.rgb : lit, it.color.a);
     gl_Position = uViewProjection * (it.model * vec4(local, 1.0));
 }
 )";
 
-// Written for a software renderer too: no branches (each would run for every pixel anyway), the
-// half vector from the frame's uniforms, the rim's cube as products.
 const char* kMeshFragment = R"(
-in vec3 vNormal;
-flat in vec4 vColor;
-flat in vec4 vEmission;
-uniform vec3 uTowardLight;
-uniform vec3 uTowardViewer;
-uniform vec3 uHalfway;
+in vec4 vColor;
 out vec4 fragColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    n = gl_FrontFacing ? n : -n;
-    vec3 ambient = mix(vec3(0.30, 0.28, 0.36), vec3(0.62, 0.66, 0.78), 0.5 + 0.5 * n.y);
-    float wrap = max(dot(n, uTowardLight) * 0.85 + 0.15, 0.0);
-    vec3 light = vec3(1.0, 0.96, 0.90);
-    float highlight = pow(max(dot(n, uHalfway), 0.0), max(vEmission.w, 1.0)) * 0.28;
-    float away = 1.0 - max(dot(n, uTowardViewer), 0.0);
-    float rim = away * away * away * 0.22;
-    vec3 lit = vColor.rgb * (ambient * 0.55 + light * wrap * 0.62) + light * highlight
-             + vec3(0.75, 0.85, 1.0) * rim + vEmission.rgb;
-    fragColor = vec4(vEmission.w < 0.0 ? vColor.rgb + vEmission.rgb : lit, vColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
 // Shadows and particles: camera-facing or floor-lying quads with a round falloff.
@@ -126,11 +117,12 @@ const char* kOverlayVertex = R"(#version 330 core
 layout(location = 0) in vec2 aUnit;
 uniform vec2 uScreen;
 uniform vec4 uRect;
+uniform float uDepth;  // 0 unless set: the sky's goes to the far plane
 out vec2 vUnit;
 void main() {
     vUnit = aUnit;
     vec2 pixel = uRect.xy + aUnit * uRect.zw;
-    gl_Position = vec4(pixel / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(pixel / uScreen * 2.0 - 1.0, uDepth, 1.0);
 }
 )";
 
@@ -285,7 +277,7 @@ bool GlRenderer::Initialise(std::string& error) {
 }
 
 void GlRenderer::EndFrame() {
-    if (!_ready) return;
+    if (!_ready || _holding) return;
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (window) SDL_GL_GetDrawableSize(window, &_width, &_height);
     if (_width <= 0 || _height <= 0 || !_target.Resize(_width, _height, _options.samples)) return;
@@ -295,7 +287,6 @@ void GlRenderer::EndFrame() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glClear(GL_DEPTH_BUFFER_BIT);
-    DrawSky();
 
     Camera* camera = Camera::main();
     Engine* engine = Engine::Current();
@@ -318,6 +309,12 @@ void GlRenderer::EndFrame() {
         glDepthMask(GL_TRUE);
         PrepareInstances();
         DrawBatches(_opaqueBatches, viewProjection, forward);
+        // The sky behind the opaque meshes, at the far plane: the depth test leaves out the pixels
+        // they cover, which are then never shaded twice.
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        DrawSky(1.0f);
+        glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -326,6 +323,7 @@ void GlRenderer::EndFrame() {
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
     } else {
+        DrawSky(0.0f);
         _list.Clear();
         if (engine) _list.Collect(*engine, glm::vec3(0.0f, 0.0f, -1.0f), _towardLight);
     }
@@ -335,8 +333,9 @@ void GlRenderer::EndFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::DrawSky() {
+void GlRenderer::DrawSky(float depth) {
     GlProgram& p = UseOverlay(OverlayMode::Sky);
+    glUniform1f(p.Uniform("uDepth"), depth);
     glUniform3fv(p.Uniform("uTop"), 1, glm::value_ptr(_skyTop));
     glUniform3fv(p.Uniform("uBottom"), 1, glm::value_ptr(_skyBottom));
     DrawRect(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height));
@@ -459,9 +458,8 @@ void GlRenderer::DrawSprites(const glm::mat4& viewProjection, const glm::vec3& c
 void GlRenderer::DrawCanvas() {
     _shownWidgets.clear();
     if (Engine* engine = Engine::Current(); engine && _widgetsReady) {
-        WidgetList widgets;
-        widgets.Collect(*engine);
-        _shownWidgets = std::move(widgets.shown);
+        _widgetList.Collect(*engine);
+        _shownWidgets = _widgetList.shown;
     }
     if (_list.panels.empty() && _list.labels.empty() && _shownWidgets.empty()) return;
     const CanvasLayout layout(static_cast<float>(_width), static_cast<float>(_height));

@@ -13,6 +13,7 @@
 #include "platform/render/gl/GlTextCache.h"
 #include "platform/render/gl/GlWidgetPainter.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/WidgetList.h"
 
 #include <glm/vec3.hpp>
 
@@ -57,8 +58,11 @@ public:
     // problems only log an error line, and labels are then left out.
     bool Initialise(std::string& error);
 
-    // Draws into the offscreen target at the size of the current GL window's drawable.
+    // Draws into the offscreen target at the size of the current GL window's drawable, unless
+    // holding.
     void EndFrame() override;
+    // While holding, frames draw nothing and the target keeps the last picture.
+    void SetHolding(bool holding) { _holding = holding; }
     // 0 while the last frame showed a playing effect, infinity otherwise.
     double SecondsUntilDue() const override {
         return _list.effectsPlaying ? 0.0 : std::numeric_limits<double>::infinity();
@@ -81,7 +85,8 @@ public:
     const GlWidgetPainter& Widgets() const { return _widgets; }
 
 private:
-    void DrawSky();
+    // The sky's gradient over the whole frame at that depth (-1 near to 1 far).
+    void DrawSky(float depth);
     // Meshes drawn with one instanced draw: a run of instances of one mesh at one detail.
     struct Batch {
         int key = 0;  // kind * kDetailLevels + detail
@@ -100,6 +105,7 @@ private:
     GlRendererOptions _options;
     bool _ready = false;
     bool _textReady = false;
+    bool _holding = false;
     enum class OverlayMode { Sky, Panel, Text };
     bool BuildOverlayPrograms(std::string& error);
     // Makes the overlay program of that mode current, set up for the frame's size.
@@ -124,6 +130,7 @@ private:
     GlTextCache _text;
     GlWidgetPainter _widgets;
     bool _widgetsReady = false;
+    WidgetList _widgetList;
     std::vector<const Widget*> _shownWidgets;
     DrawList _list;
     std::vector<float> _spriteVertices;
