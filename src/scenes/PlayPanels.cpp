@@ -42,7 +42,8 @@ void BuildHud(SceneObject& hud, PlayStatus& status) {
     status.CoinsLabel = &panelkit::Text(hud, "", {375, 1274}, 40, {0.75f, 0.55f, 0.05f, 1.0f});
     status.TimeLabel = &panelkit::Text(hud, "", {710, 1274}, 40, kInk, TextAlignment::Right);
     AddButton<HomeButton>(hud, "HomeButton", Look::Icon, {70, 1160}, {84, 84}, "icon_home", "Home");
-    AddButton<ResetGameButton>(hud, "ResetGameButton", Look::Icon, {680, 1160}, {84, 84}, "icon_reset", "Reset");
+    // R (and a gamepad's Start) press Reset while the board is in play.
+    status.Reset = &AddButton<ResetGameButton>(hud, "ResetGameButton", Look::Icon, {680, 1160}, {84, 84}, "icon_reset", "Reset");
 }
 
 // The time of the attempt under its heading; the controller fills it in when the panel shows.
