@@ -8,6 +8,7 @@
 #include "screens/Buttons.h"
 #include "screens/Cheat.h"
 #include "screens/EndingController.h"
+#include "screens/Help.h"
 #include "screens/LevelButton.h"
 #include "screens/PlayStatus.h"
 #include "screens/TutorialController.h"
@@ -44,6 +45,8 @@ void BuildHud(SceneObject& hud, PlayStatus& status) {
     AddButton<HomeButton>(hud, "HomeButton", Look::Icon, {70, 1160}, {84, 84}, "icon_home", "Home");
     // R (and a gamepad's Start) press Reset while the board is in play.
     status.Reset = &AddButton<ResetGameButton>(hud, "ResetGameButton", Look::Icon, {680, 1160}, {84, 84}, "icon_reset", "Reset");
+    // The help page, beside Home.
+    AddButton<HelpButton>(hud, "HelpButton", Look::Icon, {175, 1160}, {84, 84}, "icon_help", "Help");
 }
 
 // The time of the attempt under its heading; the controller fills it in when the panel shows.

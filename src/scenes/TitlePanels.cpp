@@ -3,6 +3,7 @@
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
 #include "screens/Buttons.h"
+#include "screens/Help.h"
 #include "screens/LevelButton.h"
 #include "screens/PlayStatus.h"
 #include "screens/SwitchButtons.h"
@@ -47,8 +48,10 @@ void BuildTitle(SceneObject& title, PlayButton*& play) {
             default: AddButton<InfoButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
         }
     }
-    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F9: stage jump", {375, 300}, 28, kSoftInk,
-          {640, 44});
+    // The help page, from the first screen.
+    AddButton<HelpButton>(title, "HelpButton", Look::Light, {375, 365}, {300, 72}, "How to play");
+    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F1: help  \u00B7  F9: stage jump", {375, 290}, 28,
+          kSoftInk, {640, 44});
 }
 
 void BuildSettings(SceneObject& setting) {

@@ -57,6 +57,7 @@ KeyCode InputScript::KeyNamed(std::string_view name) {
                                       {"Return", KeyCode::Return}, {"R", KeyCode::R},       {"F11", KeyCode::F11},
                                       {"F12", KeyCode::F12},
                                       {"F9", KeyCode::F9},
+                                      {"F1", KeyCode::F1},
                                       {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace}};
     for (const Named& named : kKeys)
         if (named.name == name) return named.key;

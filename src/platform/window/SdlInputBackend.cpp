@@ -94,6 +94,7 @@ KeyCode SdlInputBackend::KeyFor(SDL_Keycode key) {
         case SDLK_F11: return KeyCode::F11;
         case SDLK_F12: return KeyCode::F12;
         case SDLK_F9: return KeyCode::F9;
+        case SDLK_F1: return KeyCode::F1;
         case SDLK_TAB: return KeyCode::Tab;
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_BACKSPACE: return KeyCode::Backspace;
