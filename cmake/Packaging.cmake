@@ -49,7 +49,9 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Quorvale developers")
 set(CPACK_PACKAGE_CONTACT "The Quorvale developers <developers@quorvale.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-floor puzzle game")
-set(CPACK_PACKAGE_DESCRIPTION "Slide the piece over the floor tiles to the goal in 82 stages: the tiles it leaves fall away, rocks can be pushed and portals carry it across the board. Played with the mouse, a touch screen, the keyboard or a gamepad.")
+set(CPACK_PACKAGE_DESCRIPTION "Slide the piece over the floor tiles in 82 stages: the tiles it leaves
+fall away, rocks can be pushed and portals carry it across the board.
+Played with the mouse, a touch screen, the keyboard or a gamepad.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian's games section means a binary in /usr/games; this one lives in /usr/bin.
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -44,5 +44,5 @@ data="$root/usr/share/quorvale/assets/Data"
 cp "$data/Stage_3.json" "$data/Stage_1.json"
 if replay | grep -q '"outcome":"cleared"'; then fail "the unpacked binary did not read the assets beside it"; fi
 
-lintian --fail-on error --suppress-tags no-manual-page "$deb" || fail "lintian"
+lintian --fail-on error "$deb" || fail "lintian"
 echo "package ok"
