@@ -48,15 +48,18 @@ MeshRenderer& AddMesh(SceneObject& object, MeshKind kind, const glm::vec3& size,
     return mesh;
 }
 
-// The floor's three looks: a soft colour each, and a different top so they also differ in shape.
+// The floor's three looks: a soft colour each, and a different top so they also differ in shape:
+// a square, a diamond (a square turned by 45 degrees) and a raised tablet. None is round, so the
+// round coin stands apart from every floor by shape, not only by its gold.
 struct FloorLook {
     glm::vec4 color;
     glm::vec4 inlay;
     MeshKind inlayShape;
+    float inlayTurn = 0.0f;  // degrees about the vertical
 };
 const FloorLook kFloorLooks[] = {
     {{0.74f, 0.86f, 0.80f, 1.0f}, {0.82f, 0.92f, 0.86f, 1.0f}, MeshKind::Quad},
-    {{0.93f, 0.86f, 0.72f, 1.0f}, {0.98f, 0.92f, 0.80f, 1.0f}, MeshKind::Disc},
+    {{0.93f, 0.86f, 0.72f, 1.0f}, {0.98f, 0.92f, 0.80f, 1.0f}, MeshKind::Quad, 45.0f},
     {{0.80f, 0.79f, 0.92f, 1.0f}, {0.88f, 0.87f, 0.97f, 1.0f}, MeshKind::RoundedBox},
 };
 
@@ -79,9 +82,11 @@ Template FloorVariant(BlockType type, int variant) {
                 block.AddComponent<Block>();
                 const FloorLook& look = kFloorLooks[(variant - 1) % 3];
                 AddMesh(block, MeshKind::RoundedBox, {0.94f, 0.96f, 0.94f}, look.color).bevel = 0.1f;
-                const glm::vec3 inlaySize = look.inlayShape == MeshKind::RoundedBox ? glm::vec3(0.5f, 0.04f, 0.5f)
-                                                                                     : glm::vec3(0.62f, 1.0f, 0.62f);
-                AddMesh(block, look.inlayShape, inlaySize, look.inlay, {0.0f, 0.485f, 0.0f});
+                glm::vec3 inlaySize = look.inlayShape == MeshKind::RoundedBox ? glm::vec3(0.5f, 0.04f, 0.5f)
+                                                                               : glm::vec3(0.62f, 1.0f, 0.62f);
+                if (look.inlayTurn != 0.0f) inlaySize = {0.5f, 1.0f, 0.5f};  // the diamond's corners stay on the top
+                AddMesh(block, look.inlayShape, inlaySize, look.inlay, {0.0f, 0.485f, 0.0f}).rotation =
+                    Transform::Euler({0.0f, look.inlayTurn, 0.0f});
             }};
 }
 
@@ -191,6 +196,19 @@ Template BoardTemplates::Portal() {
                                      {0.0f, 0.6f, 0.0f});
                 glow.material.emission = {0.5f, 0.8f, 1.0f};
                 glow.material.unlit = true;
+                // The pair's glyph in deep blue on the pale glow: a dot, a cross, two bars.
+                const glm::vec4 ink{0.08f, 0.16f, 0.42f, 1.0f};
+                const glm::vec3 top{0.0f, 0.615f, 0.0f};
+                SceneObject& dot = Child(padObject, "Glyph0");
+                AddMesh(dot, MeshKind::Disc, {0.26f, 1.0f, 0.26f}, ink, top).material.unlit = true;
+                SceneObject& cross = Child(padObject, "Glyph1");
+                AddMesh(cross, MeshKind::Quad, {0.44f, 1.0f, 0.1f}, ink, top).material.unlit = true;
+                AddMesh(cross, MeshKind::Quad, {0.1f, 1.0f, 0.44f}, ink, top).material.unlit = true;
+                SceneObject& bars = Child(padObject, "Glyph2");
+                AddMesh(bars, MeshKind::Quad, {0.44f, 1.0f, 0.09f}, ink, top + glm::vec3(0.0f, 0.0f, 0.1f)).material.unlit = true;
+                AddMesh(bars, MeshKind::Quad, {0.44f, 1.0f, 0.09f}, ink, top - glm::vec3(0.0f, 0.0f, 0.1f)).material.unlit = true;
+                portal.Glyphs = {&dot, &cross, &bars};
+                portal.BeamColors = {{0.5f, 0.8f, 1.0f, 1.0f}, {1.0f, 0.95f, 0.6f, 1.0f}, {0.85f, 0.7f, 1.0f, 1.0f}};
                 SceneObject& beam = Child(root, "BeamUp");
                 portal.BeamUp = &AddEffect(beam, 0.6f, {0.5f, 0.8f, 1.0f, 1.0f});
                 beam.AddComponent<SelfDeactiveParticle>();

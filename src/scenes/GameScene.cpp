@@ -58,6 +58,7 @@ void GameScene::Build(Scene&) {
     BuildTitlePanels(ui, canvas);
     BuildLevelPanel(ui, canvas);
     BuildPlayPanels(ui, canvas);
+    BuildHelpPanel(canvas);
 
     // The controller's object carries its music source first, then its effects source; the
     // controller sets both volumes from the switches when it starts.

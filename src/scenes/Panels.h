@@ -10,5 +10,7 @@ class UiController;
 void BuildTitlePanels(UiController& ui, SceneObject& canvas);
 void BuildLevelPanel(UiController& ui, SceneObject& canvas);
 void BuildPlayPanels(UiController& ui, SceneObject& canvas);
+// The help page over all of them (F1, and the help buttons of the title and of play).
+void BuildHelpPanel(SceneObject& canvas);
 
 }  // namespace quorvale

@@ -10,6 +10,7 @@
 #include "screens/Cheat.h"
 #include "screens/EndingController.h"
 #include "screens/HintController.h"
+#include "screens/Help.h"
 #include "screens/LevelButton.h"
 #include "screens/PlayStatus.h"
 #include "screens/TutorialController.h"
@@ -44,7 +45,10 @@ void BuildHud(SceneObject& hud, PlayStatus& status) {
     status.CoinsLabel = &panelkit::Text(hud, "", {375, 1274}, 40, {0.75f, 0.55f, 0.05f, 1.0f});
     status.TimeLabel = &panelkit::Text(hud, "", {710, 1274}, 40, kInk, TextAlignment::Right);
     AddButton<HomeButton>(hud, "HomeButton", Look::Icon, {70, 1160}, {84, 84}, "icon_home", "Home");
-    AddButton<ResetGameButton>(hud, "ResetGameButton", Look::Icon, {680, 1160}, {84, 84}, "icon_reset", "Reset");
+    // R (and a gamepad's Start) press Reset while the board is in play.
+    status.Reset = &AddButton<ResetGameButton>(hud, "ResetGameButton", Look::Icon, {680, 1160}, {84, 84}, "icon_reset", "Reset");
+    // The help page, beside Home.
+    AddButton<HelpButton>(hud, "HelpButton", Look::Icon, {175, 1160}, {84, 84}, "icon_help", "Help");
 }
 
 // The time of the attempt under its heading; the controller fills it in when the panel shows.

@@ -7,6 +7,7 @@
 #include "platform/ui/ImageWidget.h"
 #include "screens/Buttons.h"
 #include "screens/CrossPromotionDownloadButton.h"
+#include "screens/Help.h"
 #include "screens/LevelButton.h"
 #include "screens/PlayStatus.h"
 #include "screens/SwitchButtons.h"
@@ -19,15 +20,14 @@ using namespace widgetkit;
 
 namespace {
 
-// The cross-promotion banner between the icon row and the key hint: its picture and the button over
-// it stay hidden until a promoted app's picture has arrived (nothing is fetched unless its
-// addresses are set).
+// The cross-promotion banner above the title card: its picture and the button over it stay hidden
+// until a promoted app's picture has arrived (nothing is fetched unless its addresses are set).
 void BuildCrossPromotion(SceneObject& title) {
     SceneObject& banner = Child(title, "CrossPromotion");
     SceneObject& content = Child(banner, "CrossPromotionContent");
     auto& picture = content.AddComponent<ImageWidget>();
-    picture.position = {375.0f, 340.0f};
-    picture.size = {520.0f, 104.0f};
+    picture.position = {375.0f, 1272.0f};
+    picture.size = {520.0f, 90.0f};
     auto& tap = content.AddComponent<Button>();
     tap.position = picture.position;
     tap.size = picture.size;
@@ -69,8 +69,10 @@ void BuildTitle(SceneObject& title, PlayButton*& play) {
             default: AddButton<InfoButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
         }
     }
-    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F9: stage jump", {375, 235}, 28, kSoftInk,
-          {640, 44});
+    // The help page, from the first screen.
+    AddButton<HelpButton>(title, "HelpButton", Look::Light, {375, 365}, {300, 72}, "How to play");
+    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F1: help  \u00B7  F9: stage jump", {375, 290}, 28,
+          kSoftInk, {640, 44});
     BuildCrossPromotion(title);
 }
 

@@ -44,6 +44,8 @@ void PlayStatus::Update() {
         else if (retry) Press(ClearRetry);
     } else if (game->State() == GameController::StageState::Lost) {
         if (enter || retry) Press(OverRetry);
+    } else if (retry) {
+        Press(Reset);
     }
 }
 

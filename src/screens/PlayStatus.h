@@ -22,6 +22,7 @@ public:
     ButtonAssisstant* Next = nullptr;
     ButtonAssisstant* ClearRetry = nullptr;
     ButtonAssisstant* OverRetry = nullptr;
+    ButtonAssisstant* Reset = nullptr;  // in play, R
 
     void Update() override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/native/NativeServices.h"
+#include "screens/Help.h"
 #include "screens/SceneNames.h"
 
 namespace quorvale {
@@ -18,6 +19,7 @@ void SceneNavigator::Awake() {
 
 void SceneNavigator::Update() {
     if (!Input::GetKeyDown(KeyCode::Escape) || _currentScene != SceneNames::Title) return;
+    if (HelpPage::TookEscape()) return;  // Escape closes the help page first
     Native::Services().ShowAlert("Exit", "Are you sure you want to exit ?", "Cancel", "Exit", "",
                                  [](int w) { ShowAlertAction(w); });
 }

@@ -22,7 +22,7 @@ struct Touch {
     int tapCount = 1;
 };
 
-enum class KeyCode { None, Right, Left, Up, Down, W, A, S, D, Escape, Return, R, F11, F12, Tab, Space, Backspace, F9, H };
+enum class KeyCode { None, Right, Left, Up, Down, W, A, S, D, Escape, Return, R, F11, F12, Tab, Space, Backspace, F9, H, F1 };
 
 // One input event as a backend reports it.
 struct InputEvent {

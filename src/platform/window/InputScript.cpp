@@ -58,6 +58,7 @@ KeyCode InputScript::KeyNamed(std::string_view name) {
                                       {"F12", KeyCode::F12},
                                       {"F9", KeyCode::F9},
                                       {"H", KeyCode::H},
+                                      {"F1", KeyCode::F1},
                                       {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace}};
     for (const Named& named : kKeys)
         if (named.name == name) return named.key;

@@ -5,16 +5,49 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvale {
 
 SdlInputBackend::~SdlInputBackend() {
-    for (SDL_GameController* controller : _controllers) SDL_GameControllerClose(controller);
+    for (const Pad& pad : _controllers) SDL_GameControllerClose(pad.controller);
 }
 
 void SdlInputBackend::OpenController(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return;
-    if (SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex)) _controllers.push_back(controller);
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    // SDL announces the controllers present at start as added, and may announce one twice.
+    if (std::any_of(_controllers.begin(), _controllers.end(), [&](const Pad& pad) { return pad.id == id; })) return;
+    if (SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex)) _controllers.push_back({controller, id});
+}
+
+void SdlInputBackend::CloseController(SDL_JoystickID id) {
+    auto pad = std::find_if(_controllers.begin(), _controllers.end(), [&](const Pad& p) { return p.id == id; });
+    if (pad == _controllers.end()) return;
+    SDL_GameControllerClose(pad->controller);
+    _controllers.erase(pad);
+}
+
+void SdlInputBackend::HandleStick(const SDL_ControllerAxisEvent& axis) {
+    if (axis.axis != SDL_CONTROLLER_AXIS_LEFTX && axis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+    auto pad = std::find_if(_controllers.begin(), _controllers.end(), [&](const Pad& p) { return p.id == axis.which; });
+    if (pad == _controllers.end()) return;
+    const bool horizontal = axis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+    int& pushed = horizontal ? pad->stickX : pad->stickY;
+    const float value = static_cast<float>(axis.value) / 32767.0f;
+    const int direction = value >= kStickPush ? 1 : value <= -kStickPush ? -1 : 0;
+    if (direction == 0) {
+        if (std::abs(value) < kStickRelease) pushed = 0;
+        return;
+    }
+    if (direction == pushed) return;  // held: no repeat
+    pushed = direction;
+    InputEvent out;
+    out.kind = InputEvent::Kind::KeyDown;
+    // SDL's stick y grows downwards.
+    if (horizontal) out.key = direction > 0 ? KeyCode::Right : KeyCode::Left;
+    else out.key = direction > 0 ? KeyCode::Down : KeyCode::Up;
+    _sink(out);
 }
 
 KeyCode SdlInputBackend::KeyForButton(std::uint8_t button) {
@@ -26,6 +59,7 @@ KeyCode SdlInputBackend::KeyForButton(std::uint8_t button) {
         case SDL_CONTROLLER_BUTTON_A: return KeyCode::Return;
         case SDL_CONTROLLER_BUTTON_B: return KeyCode::Escape;
         case SDL_CONTROLLER_BUTTON_Y: return KeyCode::H;
+        case SDL_CONTROLLER_BUTTON_START: return KeyCode::R;
         default: return KeyCode::None;
     }
 }
@@ -56,10 +90,11 @@ KeyCode SdlInputBackend::KeyFor(SDL_Keycode key) {
         case SDLK_RETURN: return KeyCode::Return;
         case SDLK_KP_ENTER: return KeyCode::Return;
         case SDLK_r: return KeyCode::R;
+        case SDLK_h: return KeyCode::H;
         case SDLK_F11: return KeyCode::F11;
         case SDLK_F12: return KeyCode::F12;
         case SDLK_F9: return KeyCode::F9;
-        case SDLK_h: return KeyCode::H;
+        case SDLK_F1: return KeyCode::F1;
         case SDLK_TAB: return KeyCode::Tab;
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_BACKSPACE: return KeyCode::Backspace;
@@ -82,6 +117,12 @@ bool SdlInputBackend::Handle(const SDL_Event& event) {
         case SDL_CONTROLLERDEVICEADDED:
             OpenController(event.cdevice.which);
             return false;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            CloseController(event.cdevice.which);
+            return false;
+        case SDL_CONTROLLERAXISMOTION:
+            HandleStick(event.caxis);
+            return true;
         case SDL_CONTROLLERBUTTONDOWN:
             out.kind = InputEvent::Kind::KeyDown;
             out.key = KeyForButton(event.cbutton.button);

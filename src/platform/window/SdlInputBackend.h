@@ -2,8 +2,10 @@
 // Turns SDL events into the input events the game reads: fingers into touches, the left mouse
 // button into the pointer (marked when SDL made it up from a touch, so one gesture is one move),
 // the game's keys, and double clicks or double taps into taps of two. Screen positions are in
-// points with the origin at the bottom-left. A game controller works the screens as the keys do:
-// the D-pad is the arrow keys, A is Return (press the focused button), B is Escape (back).
+// points with the origin at the bottom-left. A game controller plays as the keys do: the D-pad and
+// the left stick are the arrow keys (one press per push of the stick past its dead zone), A is
+// Return (press the focused button), B is Escape (back), Y is H (hint), Start is R (reset or retry).
+// Controllers are opened as they are plugged in and closed as they go.
 #include "platform/input/Input.h"
 
 #include <SDL_events.h>
@@ -42,6 +44,13 @@ public:
     // The game's key for a game controller button, or KeyCode::None.
     static KeyCode KeyForButton(std::uint8_t button);
 
+    // The stick counts as pushed past this share of its travel, and as back in the middle below the
+    // second one; a push gives one arrow, and the stick must come back before it gives another.
+    static constexpr float kStickPush = 0.5f;
+    static constexpr float kStickRelease = 0.3f;
+    // Controllers open now.
+    std::size_t ControllerCount() const { return _controllers.size(); }
+
 private:
     struct Finger {
         SDL_FingerID sdlId = 0;
@@ -54,10 +63,18 @@ private:
     void HandleFinger(const SDL_TouchFingerEvent& finger, std::uint32_t type);
     void NoteTap(const glm::vec2& at, std::uint32_t time);
 
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        SDL_JoystickID id = -1;
+        int stickX = 0;  // the direction each stick axis was last pushed: -1, 0 or +1
+        int stickY = 0;
+    };
     void OpenController(int deviceIndex);
+    void CloseController(SDL_JoystickID id);
+    void HandleStick(const SDL_ControllerAxisEvent& axis);
 
     Sink _sink;
-    std::vector<SDL_GameController*> _controllers;
+    std::vector<Pad> _controllers;
     float _width = 450.0f;
     float _height = 800.0f;
     std::vector<Finger> _fingers;

@@ -153,6 +153,8 @@ TEST_F(SdlInputBackendTest, AControllerWorksTheScreensAsTheKeysDoAndTypedTextArr
                                                  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::Right},
                                                  {SDL_CONTROLLER_BUTTON_A, KeyCode::Return},
                                                  {SDL_CONTROLLER_BUTTON_B, KeyCode::Escape},
+                                                 {SDL_CONTROLLER_BUTTON_Y, KeyCode::H},
+                                                 {SDL_CONTROLLER_BUTTON_START, KeyCode::R},
                                                  {SDL_CONTROLLER_BUTTON_X, KeyCode::None}};
     for (const auto& [button, key] : buttons) {
         events.clear();

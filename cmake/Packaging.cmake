@@ -1,0 +1,67 @@
+# Desktop integration and the Debian package: the menu entry, the icon (SVG and PNG sizes rasterised
+# here from the SVG), the AppStream metainfo, the Debian copyright and changelog, and CPack's .deb.
+set(QUORVALE_APP_ID "com.morbrant.Quorvale")
+set(packaging "${CMAKE_SOURCE_DIR}/packaging")
+set(packaged "${CMAKE_BINARY_DIR}/packaging")
+file(MAKE_DIRECTORY "${packaged}")
+
+configure_file("${packaging}/${QUORVALE_APP_ID}.metainfo.xml" "${packaged}/${QUORVALE_APP_ID}.metainfo.xml" @ONLY)
+configure_file("${packaging}/changelog" "${packaged}/changelog" @ONLY)
+
+# PNG icons for launchers that want pixels; the SVG is the only source.
+find_program(RSVG_CONVERT rsvg-convert)
+set(QUORVALE_ICON_SIZES 32 48 64 128 256)
+set(icon_pngs "")
+if(RSVG_CONVERT)
+  foreach(size ${QUORVALE_ICON_SIZES})
+    set(png "${packaged}/icons/${size}/${QUORVALE_APP_ID}.png")
+    add_custom_command(OUTPUT "${png}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${packaged}/icons/${size}"
+      COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o "${png}" "${packaging}/${QUORVALE_APP_ID}.svg"
+      DEPENDS "${packaging}/${QUORVALE_APP_ID}.svg"
+      COMMENT "Icon ${size}x${size}")
+    list(APPEND icon_pngs "${png}")
+    install(FILES "${png}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+else()
+  message(WARNING "rsvg-convert not found (Debian: librsvg2-bin): the PNG icons are left out")
+endif()
+
+# Debian wants the changelog compressed with no time stamp in the gzip header.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(changelog_gz "${packaged}/changelog.gz")
+add_custom_command(OUTPUT "${changelog_gz}"
+  COMMAND ${GZIP_PROGRAM} -9nkf "${packaged}/changelog"
+  DEPENDS "${packaged}/changelog"
+  COMMENT "Compressing the changelog")
+add_custom_target(quorvale_packaging ALL DEPENDS ${icon_pngs} "${changelog_gz}")
+
+install(FILES "${packaging}/${QUORVALE_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES "${packaging}/${QUORVALE_APP_ID}.svg" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES "${packaged}/${QUORVALE_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The package is its own upstream (a native package): Debian's places are doc/quorvale/changelog.gz
+# and doc/quorvale/copyright.
+install(FILES "${packaging}/copyright" "${changelog_gz}" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvale)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvale)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "The Quorvale developers")
+set(CPACK_PACKAGE_CONTACT "The Quorvale developers <developers@quorvale.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-floor puzzle game")
+set(CPACK_PACKAGE_DESCRIPTION "Slide the piece over the floor tiles in 82 stages: the tiles it leaves
+fall away, rocks can be pushed and portals carry it across the board.
+Played with the mouse, a touch screen, the keyboard or a gamepad.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Debian's games section means a binary in /usr/games; this one lives in /usr/bin.
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvale.example/")
+# The runtime libraries' Debian packages, found by dpkg-shlibdeps from the binary itself; the font
+# and the GL driver are loaded at run time, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1-mesa-dri | libgl1")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

@@ -1,0 +1,74 @@
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
+#include "puzzle/Constants.h"
+#include "scenes/Panels.h"
+#include "scenes/WidgetKit.h"
+#include "screens/Help.h"
+
+#include <fmt/format.h>
+
+namespace quorvale {
+
+using namespace widgetkit;
+
+namespace {
+
+constexpr int kHelpLayer = 5;
+
+struct Rule {
+    const char* picture;  // a diagram of UI pictures in assets/ui
+    const char* text;
+};
+constexpr Rule kRules[] = {
+    {"help_slide", "Swipe or press an arrow: the piece slides until something stops it."},
+    {"help_fall", "Every tile it leaves falls away, so each cell can be crossed once."},
+    {"help_rock", "A rock it runs into is pushed off the board; the piece stops before it."},
+    {"help_portal", "A portal carries the piece to its twin, unless that cell has fallen."},
+    {"help_walled", "Collect every coin to clear. Walled in on all four sides, the piece is lost."},
+};
+
+}  // namespace
+
+void BuildHelpPanel(SceneObject& canvas) {
+    Engine& engine = *Engine::Current();
+    SceneObject& panel = engine.CreateObject("HelpPanel", &canvas.GetTransform());
+    // The card is a disabled button: it takes the clicks and hovers meant for what is under it.
+    Button& card = MakeButton(Child(panel, "Card"), Look::Light, {375, 667}, {710, 1290}, "", "", kHelpLayer);
+    card.sprites = {"panel", "panel", "panel", "panel"};
+    card.SetEnabled(false);
+    Words(panel, "How to play", {375, 1240}, 60, kOrange, {600, 0}, kHelpLayer);
+
+    float y = 1110.0f;
+    for (const Rule& rule : kRules) {
+        auto& picture = Child(panel, rule.picture).AddComponent<Sprite>();
+        picture.spriteName = rule.picture;
+        picture.position = {160, y};
+        picture.size = {230, 111};
+        picture.layer = kHelpLayer;
+        Words(panel, rule.text, {475, y}, 27, kInk, {370, 110}, kHelpLayer);
+        y -= 128.0f;
+    }
+
+    const int more = 5;  // seconds added to the star limits after stage 50
+    Words(panel,
+          fmt::format("Stars: \u2605\u2605\u2605 within {} s, \u2605\u2605 within {} s, \u2605 for any clear "
+                      "({} s more from stage 51 on).",
+                      Constants::STAR_3_THRESHOLD, Constants::STAR_2_THRESHOLD, more),
+          {375, 450}, 27, kInk, {620, 70}, kHelpLayer);
+    Words(panel,
+          "Mouse or touch: swipe on the board, click or tap the buttons.\n"
+          "Keys: arrows or W A S D move, Enter or Space press, Tab chooses, R resets, H hint, "
+          "F1 help, Escape back.\n"
+          "Gamepad: D-pad or left stick move, A Enter, B back, Y hint, Start reset.",
+          {375, 305}, 25, kSoftInk, {640, 190}, kHelpLayer);
+
+    auto& close = MakeButton(Child(panel, "CloseButton"), Look::Primary, {375, 130}, {280, 96}, "Close", "", kHelpLayer);
+    close.focusOrder = -1;
+    auto& page = Ensure<HelpPage>(canvas);
+    page.Panel = &panel;
+    close.OnClick([&page] { page.Close(); });
+    panel.SetActive(false);
+}
+
+}  // namespace quorvale
