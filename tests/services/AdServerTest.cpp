@@ -1,6 +1,7 @@
 // The ad network with an ad server on the loopback address: its creatives are fetched once,
 // drawn as decoded pictures, and a server that answers badly only fails loads.
 #include "platform/log/Log.h"
+#include "support/TestPng.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/SceneObject.h"
@@ -20,22 +21,6 @@
 namespace quorvale {
 namespace {
 
-std::string Png(int w, int h) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h * 4), 0x90);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-    bytes.resize(size);
-    return bytes;
-}
-
 struct AdServerTest : ::testing::Test {
     void SetUp() override {
         server.Routes().Get("/ads/creatives.json", [this](const httplib::Request&, httplib::Response& res) {
@@ -43,10 +28,10 @@ struct AdServerTest : ::testing::Test {
             res.set_content(list, "application/json");
         });
         server.Routes().Get("/ads/banner.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(Png(300, 40), "image/png");
+            res.set_content(test::MakePng(300, 40, 0x90), "image/png");
         });
         server.Routes().Get("/ads/card.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(Png(120, 100), "image/png");
+            res.set_content(test::MakePng(120, 100, 0x90), "image/png");
         });
         ASSERT_TRUE(server.Start());
     }

@@ -1,4 +1,5 @@
 #include "platform/log/Log.h"
+#include "support/TestPng.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/native/NativeServices.h"
 #include "platform/native/RecordingAnalyticsBackend.h"
@@ -22,22 +23,6 @@
 
 namespace quorvale {
 namespace {
-
-std::string SmallPng() {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 6;
-    image.height = 2;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(6 * 2 * 4, 0xC0);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-    bytes.resize(size);
-    return bytes;
-}
 
 // A promotion server on the loopback address whose answers each test sets.
 struct CrossPromotionTest : ::testing::Test {
@@ -112,7 +97,7 @@ struct CrossPromotionTest : ::testing::Test {
     std::mutex mutex;
     std::string document = "com.example.Other";
     int documentStatus = 200;
-    std::string image = SmallPng();
+    std::string image = test::MakePng(6, 2, 0xC0);
     int imageStatus = 200;
     int documentHits = 0;
     int imageHits = 0;

@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "support/TestPng.h"
 #include "platform/net/PngDecoder.h"
 #include "platform/runtime/Engine.h"
 #include "support/LoopbackServer.h"
@@ -15,23 +16,6 @@ namespace quorvale {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A small real PNG of w × h pixels.
-std::string MakePng(int w, int h) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h * 4), 0x80);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-    bytes.resize(size);
-    return bytes;
-}
 
 // A PNG whose header claims w × h pixels, with a valid header checksum and nothing behind it.
 std::string ClaimingPng(std::uint32_t w, std::uint32_t h) {
@@ -178,7 +162,7 @@ TEST_F(HttpClientTest, AClientGoingWhileARequestHangsStopsAtOnce) {
 
 TEST(PngDecoder, DecodesWithinTheCapAndRefusesHugeOrBrokenPictures) {
     std::string error;
-    const auto small = DecodePng(MakePng(4, 3), error);
+    const auto small = DecodePng(test::MakePng(4, 3), error);
     ASSERT_TRUE(small) << error;
     EXPECT_EQ(small->width, 4);
     EXPECT_EQ(small->height, 3);
@@ -190,7 +174,7 @@ TEST(PngDecoder, DecodesWithinTheCapAndRefusesHugeOrBrokenPictures) {
         {std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\x13'), "PNG"},
         {"<html>not a picture</html>", "not a PNG"},
         {"", "not a PNG"},
-        {MakePng(8, 8).substr(0, 60), "PNG"},
+        {test::MakePng(8, 8).substr(0, 60), "PNG"},
     };
     for (const auto& [bytes, why] : bad) {
         error.clear();
