@@ -35,9 +35,8 @@ function(quorvale_module name)
 endfunction()
 
 # quorvale_test(NAME [REAL_TIME] DIRS dir... DEPS target...): one GoogleTest program of every test
-# in the dirs. REAL_TIME tests play on the wall clock in a window: they take turns (one window at a
-# time, since each software-rendered window keeps every core busy), and in the sanitizer build they
-# run alone, since the sanitizers slow everything running beside them.
+# in the dirs. REAL_TIME tests play on the wall clock in a window: each runs alone, since a
+# software-rendered window keeps every core busy and anything running beside it makes its frames late.
 function(quorvale_test name)
   cmake_parse_arguments(T "REAL_TIME" "" "DIRS;DEPS" ${ARGN})
   set(sources "")
@@ -61,7 +60,7 @@ function(quorvale_test name)
   elseif(QUORVALE_TEST_PRELOAD)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   elseif(T_REAL_TIME)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RESOURCE_LOCK window)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()

@@ -38,17 +38,18 @@ TEST(DialogClick, EscapeDismissesTheExitQuestionAndAClickOnExitQuits) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const TempDir dir;
     const auto shot = [&](const char* name) { return (dir / name).string(); };
-    std::ofstream(dir / "script.txt") << "0.8 key Escape\n"                       // the exit question
-                                      << "1.2 screenshot " << shot("question.png") << "\n"
-                                      << "1.4 click " << kCancel << "\n"           // Cancel: nothing happens
-                                      << "1.8 key Escape\n"                        // asked again...
-                                      << "2.1 key Escape\n"                        // ...and dismissed
-                                      << "2.5 screenshot " << shot("after-cancel.png") << "\n"
-                                      << "2.8 key Escape\n"
-                                      << "3.1 hover " << kExit << "\n"
-                                      << "3.3 click " << kExit << "\n"             // Exit: the run ends
-                                      << "5.5 screenshot " << shot("too-late.png") << "\n"
-                                      << "6 quit\n";
+    // A second between steps, so that slow frames on a loaded machine still take each in turn.
+    std::ofstream(dir / "script.txt") << "1.0 key Escape\n"                       // the exit question
+                                      << "2.0 screenshot " << shot("question.png") << "\n"
+                                      << "2.5 click " << kCancel << "\n"           // Cancel: nothing happens
+                                      << "3.5 key Escape\n"                        // asked again...
+                                      << "4.5 key Escape\n"                        // ...and dismissed
+                                      << "5.5 screenshot " << shot("after-cancel.png") << "\n"
+                                      << "6.5 key Escape\n"
+                                      << "7.5 hover " << kExit << "\n"
+                                      << "8.0 click " << kExit << "\n"             // Exit: the run ends
+                                      << "11 screenshot " << shot("too-late.png") << "\n"
+                                      << "12 quit\n";
     const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
                                           (dir / "script.txt").string()});
     ASSERT_EQ(run.status, 0) << run.err;
