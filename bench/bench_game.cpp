@@ -1,10 +1,10 @@
 // Headless game figures: the cost of one frame while the piece slides on a large board, and how
 // much faster than real time a 20-move replay runs.
+#include "app/lib/GameDriver.h"
 #include "app/lib/Replay.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
@@ -12,7 +12,6 @@
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
 #include "puzzle/StageDataObject.h"
-#include "scenes/BoardTemplates.h"
 #include "scenes/GameScene.h"
 
 #include <nlohmann/json.hpp>
@@ -112,13 +111,10 @@ int main() {
     {
         UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
         UserData::SetCurrentStage(2);
-        Engine engine;
-        auto& input = engine.AddSystem<Input>();
-        BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
-        RegisterScenes(engine);
-        HeadlessRunner runner(engine);
-        engine.LoadScene(GameScene::Name);
-        runner.Step();
+        GameDriver driver;
+        Input& input = driver.GetInput();
+        HeadlessRunner& runner = driver.Runner();
+        driver.Load(GameScene::Name);
         GameController& game = *GameController::Instance();
         game.StartGame();
         runner.RunFrames(90);
@@ -164,13 +160,10 @@ int main() {
     {
         UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
         UserData::SetCurrentStage(3);
-        Engine engine;
-        auto& input = engine.AddSystem<Input>();
-        BoardTemplates::ConfigureLayers(engine.AddSystem<PhysicsWorld>());
-        RegisterScenes(engine);
-        HeadlessRunner runner(engine);
-        engine.LoadScene(GameScene::Name);
-        runner.Step();
+        GameDriver driver;
+        Input& input = driver.GetInput();
+        HeadlessRunner& runner = driver.Runner();
+        driver.Load(GameScene::Name);
         GameController& game = *GameController::Instance();
         game.StartGame();
         runner.RunFrames(90);
