@@ -6,7 +6,9 @@
 # moments, so both are measured the same way:
 #   at rest      3 s with the board of the largest stage at rest, within 5 s of the last input
 #   resting      4 s starting 6 s after the last input
-#   sliding      the stage's solution, one key a second, at 450 x 800 and fullscreen 1920 x 1080
+#   sliding      the stage's solution, one key a second, in a 450 x 800 and a 1920 x 1080 window
+#                (frames per second: over the frames drawn at the full rate, less than 45 ms
+#                apart; at rest the game draws at most 20 a second)
 #   start        process start to the first presented frame
 #   peak RSS     of the whole run, at 450 x 800 and at 1080p
 # Each figure is the median of BENCH_RUNS runs (3 unless set). Prints a table of the figures and
@@ -27,7 +29,8 @@ work=$(mktemp -d)
 xvfb=""
 trap 'rm -rf "$work"; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true' EXIT
 
-# An X server of our own, so the fullscreen window is 1920 x 1080 and nothing else draws.
+# An X server of our own, 1920 x 1080, where nothing else draws. It has no window manager, so the
+# large window is opened at that size rather than made fullscreen.
 for display in $(seq 90 120); do
   [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
 done
@@ -64,7 +67,6 @@ playMarks="2.5,5.5,7,11,$slideStart.5,$slideEnd.5"
 bigStart=3
 bigEnd=$((bigStart + moves))
 {
-  echo "0.5 key F11"
   echo "1.0 key Return"
   keys "$bigStart"
   echo "$((bigEnd + 1)) quit"
@@ -91,10 +93,11 @@ figure() {
     $1 == "first" { first = $2 }
     $1 == "started" { started = $2 }
     $1 == "exit" { rss = $4 }
+    $1 == "swap" { if ($2 > a && $2 <= b && last > 0 && $2 - last < 0.045) { drawn++; busy += $2 - last }; last = $2 }
     END {
       if (kind == "cpu_per_second") printf "%.6f\n", (cpu[b] - cpu[a]) / (b - a)
       if (kind == "cpu_per_frame") printf "%.6f\n", (frames[b] > frames[a]) ? (cpu[b] - cpu[a]) / (frames[b] - frames[a]) : 0
-      if (kind == "fps") printf "%.2f\n", (frames[b] - frames[a]) / (b - a)
+      if (kind == "fps") printf "%.2f\n", (drawn > 0) ? drawn / busy : 0
       if (kind == "start") printf "%.6f\n", first - started
       if (kind == "rss") printf "%.2f\n", rss / 1024
     }' "$1"
@@ -108,8 +111,8 @@ for ((r = 1; r <= runs; r++)); do
   run "game-play-$r" "$playMarks" "$game" --data-dir "$data" --stage "$largest" --script "$work/play.txt"
   run "empty-play-$r" "$playMarks" "$empty" --seconds "$((slideEnd + 1))"
   rm -rf "$data"
-  run "game-big-$r" "$bigMarks" "$game" --data-dir "$data" --stage "$largest" --script "$work/big.txt"
-  run "empty-big-$r" "$bigMarks" "$empty" --fullscreen --seconds "$((bigEnd + 1))"
+  run "game-big-$r" "$bigMarks" "$game" --data-dir "$data" --stage "$largest" --size 1920x1080 --script "$work/big.txt"
+  run "empty-big-$r" "$bigMarks" "$empty" --size 1920x1080 --seconds "$((bigEnd + 1))"
 done
 
 # stat NAME-PREFIX KIND A B: the median of the figure over the runs.
@@ -125,7 +128,7 @@ row() {  # label, game value, empty value, unit scale, unit
 }
 
 echo "stage $largest, solution $solution; median of $runs runs; $(grep -h '^renderer:' "$work/empty-play-1.stderr")," \
-  "fullscreen $(grep -h '^drawable:' "$work/empty-big-1.stderr" | sed 's/drawable: //')"
+  "large window $(grep -h '^drawable:' "$work/empty-big-1.stderr" | sed 's/drawable: //')"
 echo
 echo "| figure | game | empty window | ratio |"
 echo "|---|---|---|---|"

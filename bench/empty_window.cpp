@@ -1,7 +1,7 @@
 // The reference for the desktop figures: the game's window with nothing in it. The same SDL2
 // window (450 x 800 points, resizable, high-DPI) and GL 3.3 core context as the game opens; each
 // frame clears and presents, paced at 60 Hz by vsync or, without it, by sleeping to the beat.
-// Usage: empty_window [--seconds S] [--fullscreen]
+// Usage: empty_window [--seconds S] [--fullscreen] [--size WxH]
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -15,13 +15,17 @@
 int main(int argc, char** argv) {
     double seconds = 5.0;
     bool fullscreen = false;
+    int width = 450, height = 800;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
             fullscreen = true;
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: empty_window [--seconds S] [--fullscreen]\n");
+            std::fprintf(stderr, "usage: empty_window [--seconds S] [--fullscreen] [--size WxH]\n");
             return 2;
         }
     }
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     SDL_Window* window =
-        SDL_CreateWindow("Empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800, flags);
+        SDL_CreateWindow("Empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         std::fprintf(stderr, "empty_window: cannot create the window: %s\n", SDL_GetError());
         return 1;
@@ -62,7 +66,6 @@ int main(int argc, char** argv) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (event.type == SDL_QUIT) quit = true;
-        int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window, &width, &height);
         glViewport(0, 0, width, height);
         glClearColor(0.55f, 0.70f, 0.86f, 1.0f);
@@ -74,7 +77,6 @@ int main(int argc, char** argv) {
         if (swapped > deadline + period) deadline = swapped;
         if (!(vsync && swapped - beforeSwap > period / 4)) std::this_thread::sleep_until(deadline);
     }
-    int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     std::fprintf(stderr, "drawable: %d x %d\n", width, height);
     SDL_GL_DeleteContext(context);

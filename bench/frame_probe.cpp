@@ -6,7 +6,8 @@
 //   FRAME_PROBE_MARKS  comma-separated seconds after the probe loads, e.g. "2,5,8"
 // Lines: "first <seconds>" once the first frame is presented (CLOCK_REALTIME, seconds since the
 // epoch), "mark <seconds> <frames> <cpu seconds>" at each mark, "exit <frames> <cpu seconds>
-// <peak RSS in KiB>" when the program ends.
+// <peak RSS in KiB>" when the program ends, then "swap <seconds>" for each presented frame
+// (seconds after the probe loaded; kept in memory until the end, so the run pays no writes).
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -23,6 +24,14 @@ static std::atomic<int> g_first{0};
 static FILE* g_out;
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
 static struct timespec g_loaded;
+static const long kSwapsKept = 1L << 17;
+static double g_swaps[kSwapsKept];
+
+static double SinceLoaded() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)(now.tv_sec - g_loaded.tv_sec) + (double)(now.tv_nsec - g_loaded.tv_nsec) * 1e-9;
+}
 
 static double CpuSeconds(struct rusage* usage) {
     getrusage(RUSAGE_SELF, usage);
@@ -42,7 +51,8 @@ extern "C" void SDL_GL_SwapWindow(void* window) {
     using Swap = void (*)(void*);
     static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
     real(window);
-    g_frames.fetch_add(1);
+    const long frame = g_frames.fetch_add(1);
+    if (frame < kSwapsKept) g_swaps[frame] = SinceLoaded();
     if (g_first.exchange(1) == 0) {
         struct timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
@@ -80,6 +90,10 @@ static void AtExit() {
     char line[96];
     snprintf(line, sizeof line, "exit %ld %.6f %ld\n", g_frames.load(), cpu, usage.ru_maxrss);
     Write(line);
+    if (!g_out) return;
+    const long kept = g_frames.load() < kSwapsKept ? g_frames.load() : kSwapsKept;
+    for (long i = 0; i < kept; ++i) fprintf(g_out, "swap %.6f\n", g_swaps[i]);
+    fflush(g_out);
 }
 
 __attribute__((constructor)) static void Load() {

@@ -23,6 +23,7 @@ const std::filesystem::path& Ultility::DataFolder() { return Folder(); }
 glm::vec2 Ultility::ForAngle(float a) { return {std::cos(a), std::sin(a)}; }
 
 Routine Ultility::Screenshot() {
+    if (ScreenCapture* capture = ScreenCapture::Current()) capture->KeepNextFrame();
     co_await NextFrame();
     Log::Info("Taking screenshot...");
     ScreenCapture* capture = ScreenCapture::Current();

@@ -52,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{{"--headless", "--stage-file", "/nonexistent/x.json", "--json"}, 2, "no such file"},
                       ParseCase{{"--headless", "--moves", "RU", "--frames", "5"}, 2, "--frames"},
                       ParseCase{{"--script", "/nonexistent/moves.txt"}, 2, "no such file"},
-                      ParseCase{{"--headless", "--script", QUORVALE_BINARY}, 2, "--headless"}));
+                      ParseCase{{"--headless", "--script", QUORVALE_BINARY}, 2, "--headless"},
+                      ParseCase{{"--size", "1920x1080"}, -1, ""},
+                      ParseCase{{"--size", "1920"}, 2, "WIDTHxHEIGHT"},
+                      ParseCase{{"--size", "1920x1080x2"}, 2, "WIDTHxHEIGHT"},
+                      ParseCase{{"--size", "100x100"}, 2, "at least"},
+                      ParseCase{{"--size", "99999x800"}, 2, "at most"},
+                      ParseCase{{"--headless", "--size", "800x900"}, 2, "--headless"}));
 
 TEST(Binary, RunsFramesHeadlessAndKeepsItsStoreInTheDataFolder) {
     TempDir dir;

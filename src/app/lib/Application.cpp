@@ -32,6 +32,7 @@
 #include "services/HouseAdNetwork.h"
 #include "services/Ultility.h"
 
+#include <cstdio>
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
@@ -119,6 +120,10 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     std::string scriptFile;
     auto* scriptOption =
         app.add_option("--script", scriptFile, "Play timed input events from FILE in the window")->type_name("FILE");
+    std::string size;
+    auto* sizeOption =
+        app.add_option("--size", size, "Open the window WIDTHxHEIGHT points large (default 450x800)")
+            ->type_name("WxH");
     app.add_flag("--no-ads", options.noAds, "Turn ads off for good: stores REMOVE_ADS = 1 in the data folder");
     bool json = false;
     auto* jsonOption = app.add_flag("--json", json, "Print the replay's outcome as one JSON object");
@@ -144,6 +149,18 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
         err << "quorvale: " << Printable(why) << "\nRun 'quorvale --help' for the options.\n";
         return 2;
     };
+    if (*sizeOption) {
+        int width = 0, height = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x')
+            return refuse("--size: give the size as WIDTHxHEIGHT, such as 1920x1080");
+        if (width < Window::kMinimumWidth || height < Window::kMinimumHeight || width > 16384 || height > 16384)
+            return refuse("--size: the window is " + std::to_string(Window::kMinimumWidth) + "x" +
+                          std::to_string(Window::kMinimumHeight) + " points at least and 16384x16384 at most");
+        if (options.headless) return refuse("--size goes with the window; it does not go with --headless");
+        options.windowWidth = width;
+        options.windowHeight = height;
+    }
     if (*stageOption && !IsStageNumber(options.stage))
         return refuse("--stage: stage must be 1 to " + std::to_string(STAGE_COUNT));
     if (*dataDirOption && dataDir.empty()) return refuse("--data-dir: the folder name is empty");
@@ -291,7 +308,10 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     // The window outlives the engine, so GL resources go while their context is still current.
     Window window;
     std::string error;
-    if (!window.Open(WindowOptions{}, error)) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.windowWidth.value_or(windowOptions.width);
+    windowOptions.height = options.windowHeight.value_or(windowOptions.height);
+    if (!window.Open(windowOptions, error)) {
         err << "quorvale: " << error << "\n";
         return 1;
     }

@@ -24,6 +24,8 @@ struct AppOptions {
     bool noAds = false;
     // Timed input events for the window run (see InputScript).
     std::optional<std::filesystem::path> script;
+    // The window's size in points when it opens; the default when not given.
+    std::optional<int> windowWidth, windowHeight;
 };
 
 // Parses argv. Returns the exit status when the command is already answered (help, version,

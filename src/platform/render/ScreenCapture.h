@@ -11,8 +11,11 @@ public:
     virtual ~ScreenCapture() = default;
 
     // The last frame drawn in full and presented, at the window's size in pixels; empty before the
-    // first frame.
+    // first frame. A window may keep no picture of its own once its buffers are swapped: read it
+    // between presenting and swapping, or ask for a copy of the next frame first.
     virtual RgbImage ReadLastFrame() = 0;
+    // Keeps a copy of the next presented frame, which ReadLastFrame then returns.
+    virtual void KeepNextFrame() {}
 
     static ScreenCapture* Current() { return _current; }
     // Registers the capture (or none); a capture being destroyed unregisters itself.

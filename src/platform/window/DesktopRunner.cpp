@@ -105,7 +105,7 @@ DesktopRunner::Wake DesktopRunner::Handle(const SDL_Event& event) {
                 _resized = true;
                 return Wake::Frame;
             case SDL_WINDOWEVENT_CLOSE: _quit = true; return Wake::Frame;
-            case SDL_WINDOWEVENT_EXPOSED: return Wake::Present;
+            case SDL_WINDOWEVENT_EXPOSED: _exposed = true; return Wake::Present;
             default: return Wake::None;
         }
     }
@@ -128,10 +128,13 @@ void DesktopRunner::WaitForEvents(Clock::time_point until, const std::atomic<boo
         switch (Handle(event)) {
             case Wake::Frame: return;
             case Wake::Present:
-                // The window lost its picture: show the last frame again, without a new one.
+                // The window lost its picture: show the last frame again, without a new one, or
+                // draw one when frames go straight into the window and nothing else holds them.
+                if (!_renderer.CanPresentAgain()) return;
                 _renderer.Present();
                 _window.Swap();
                 ++_presents;
+                _exposed = false;
                 break;
             case Wake::None: break;
         }
@@ -271,8 +274,10 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         PollEvents();
         PlayScript(std::chrono::duration<double>(now - started).count());
         // A frame that only keeps the clock while the decorations rest leaves the last picture up.
-        const bool held = holdNext && !_inputSeen && !_resized && _screenshots.empty();
+        const bool held = holdNext && !_inputSeen && !_resized && _screenshots.empty() && !_renderer.WantsFrame() &&
+                          !_exposed;
         holdNext = false;
+        if (!held) _exposed = false;
         _resized = false;
         if (_inputSeen) lastInput = now;
         _inputSeen = false;

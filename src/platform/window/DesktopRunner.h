@@ -110,6 +110,8 @@ private:
     bool _inputSeen = false;
     // Set when the window's size changed since the last frame.
     bool _resized = false;
+    // Set when the window lost its picture and no frame has been shown since.
+    bool _exposed = false;
     int _presents = 0;
     std::function<void()> _afterFirstFrame;
     bool _quit = false;

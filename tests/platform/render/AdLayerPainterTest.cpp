@@ -75,8 +75,8 @@ protected:
     RgbImage Draw(const std::string& name) {
         engine->Frame(1.0f / 60.0f);
         renderer->Present();
-        window.Swap();
         RgbImage image = renderer->ReadLastFrame();
+        window.Swap();
         if (const char* folder = std::getenv("QUORVALE_TEST_SHOTS"); folder && *folder) {
             SdlPngEncoder::Register();
             EXPECT_TRUE(Png::Save(image, std::filesystem::path(folder) / (name + ".png")));

@@ -58,13 +58,16 @@ protected:
         return mesh;
     }
 
+    // Draws and shows frames; the last one is read between presenting and swapping.
     RgbImage Draw(int frames = 1) {
+        RgbImage image;
         for (int i = 0; i < frames; ++i) {
             engine->Frame(1.0f / 60.0f);
             renderer->Present();
+            if (i + 1 == frames) image = renderer->ReadLastFrame();
             window.Swap();
         }
-        return renderer->ReadLastFrame();
+        return image;
     }
 
     void Keep(const RgbImage& image, const std::string& name) {
@@ -109,6 +112,25 @@ TEST_F(GlRendererTest, DrawsActiveMeshesWhereTheCameraSeesThemAndLeavesTheRestOu
     EXPECT_FALSE(Reddish(PixelAt(image, {3.0f, 0.5f, 0.0f})));
     EXPECT_FALSE(Reddish(PixelAt(image, {-3.0f, 0.5f, 0.0f})));
     EXPECT_FALSE(Bluish(PixelAt(image, {0.0f, 1.5f, -5.0f}))) << "the image is upside down";
+}
+
+TEST_F(GlRendererTest, AKeptFrameOutlivesTheSwapAndTheNextFrameBeingDrawn) {
+    MeshRenderer& box = Mesh("Red", MeshKind::RoundedBox, {0.0f, 0.0f, 0.0f}, {0.9f, 0.15f, 0.1f, 1.0f});
+    renderer->KeepNextFrame();
+    EXPECT_TRUE(renderer->WantsFrame());
+    Draw();
+    EXPECT_FALSE(renderer->WantsFrame());
+    // The next frame is drawn into the window but not presented yet: a capture asked for earlier
+    // still gets the frame that was shown, not the one being drawn.
+    box.material.color = {0.1f, 0.2f, 0.95f, 1.0f};
+    engine->Frame(1.0f / 60.0f);
+    const RgbImage kept = renderer->ReadLastFrame();
+    ASSERT_FALSE(kept.IsEmpty());
+    EXPECT_TRUE(Reddish(PixelAt(kept, {0.0f, 0.5f, 0.0f})));
+    // Once that frame is presented, it is the one read.
+    renderer->Present();
+    EXPECT_TRUE(Bluish(PixelAt(renderer->ReadLastFrame(), {0.0f, 0.5f, 0.0f})));
+    window.Swap();
 }
 
 TEST_F(GlRendererTest, DrawsShadowsParticlesPanelsAndLabels) {
@@ -176,11 +198,11 @@ TEST_F(GlRendererTest, AFullBoardDrawsWellWithinAFrame) {
         engine->Frame(1.0f / 60.0f);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
         renderer->Present();
+        if (i == 119) Keep(renderer->ReadLastFrame(), "board");
         window.Swap();
         cpu.push_back(static_cast<double>(after.tv_sec - before.tv_sec) * 1e3 +
                       static_cast<double>(after.tv_nsec - before.tv_nsec) * 1e-6);
     }
-    Keep(renderer->ReadLastFrame(), "board");
     std::sort(cpu.begin(), cpu.end());
     const double median = cpu[cpu.size() / 2], p99 = cpu[cpu.size() * 99 / 100];
     std::printf("%d meshes: frame CPU median %.2f ms, 99th percentile %.2f ms\n", renderer->LastFrameStats().meshes,

@@ -50,8 +50,9 @@ protected:
     RgbImage Draw() {
         engine->Frame(1.0f / 60.0f);
         renderer->Present();
+        RgbImage image = renderer->ReadLastFrame();
         window.Swap();
-        return renderer->ReadLastFrame();
+        return image;
     }
     void Keep(const RgbImage& image, const std::string& name) {
         const char* folder = std::getenv("QUORVALE_TEST_SHOTS");

@@ -1,6 +1,7 @@
 #include "platform/window/DesktopRunner.h"
 
 #include "platform/input/Input.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Engine.h"
@@ -175,6 +176,39 @@ TEST(DesktopRunnerTest, AtRestAScriptedEventWakesTheLoopWhenItIsDue) {
     EXPECT_GE(seconds, 0.29);
     EXPECT_LT(seconds, 2.0);
     EXPECT_LE(run.engine->FrameCount(), 3);
+}
+
+TEST(DesktopRunnerTest, WhileThePictureIsHeldAnExposeOrAWantedCaptureShowsAFrame) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    IdleRun run;
+    std::string error;
+    ASSERT_TRUE(run.Open(error)) << error;
+    FramePacer pacer;
+    pacer.inputHold = 0.0;
+    pacer.restAfter = 0.0;
+    pacer.restingRate = 20.0;
+    run.runner->SetPacer(pacer);
+    SDL_Event expose{};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    expose.window.windowID = run.window.Id();
+    std::thread exposer = PushLater(expose, 150);
+    int presentsBeforeCapture = 0;
+    auto& capturer = run.engine->CreateObject("Capturer").AddComponent<AtFrame>();
+    capturer.frame = 12;
+    capturer.action = [&] {
+        presentsBeforeCapture = run.runner->Presents();
+        ScreenCapture::Current()->KeepNextFrame();
+    };
+    auto& quitter = run.engine->CreateObject("Quitter").AddComponent<AtFrame>();
+    quitter.frame = 16;
+    quitter.action = [&run] { run.runner->RequestStop(); };
+    run.Run();
+    exposer.join();
+    // The first frame and the one the expose asked for; then the one the capture asked for.
+    EXPECT_EQ(presentsBeforeCapture, 2);
+    EXPECT_EQ(run.runner->Presents(), 3);
+    EXPECT_FALSE(ScreenCapture::Current()->ReadLastFrame().IsEmpty());
 }
 
 TEST(DesktopRunnerTest, AtRestAResizeWakesTheLoopForAFrame) {

@@ -8,61 +8,54 @@ namespace quorvale {
 GlFrameTarget::~GlFrameTarget() { Release(); }
 
 void GlFrameTarget::Release() {
-    const GLuint fbos[] = {_drawFbo, _resolveFbo};
-    const GLuint buffers[] = {_drawColor, _drawDepth, _resolveColor};
-    glDeleteFramebuffers(2, fbos);
-    glDeleteRenderbuffers(3, buffers);
-    _drawFbo = _resolveFbo = _drawColor = _drawDepth = _resolveColor = 0;
+    if (_drawFbo) glDeleteFramebuffers(1, &_drawFbo);
+    const GLuint buffers[] = {_drawColor, _drawDepth};
+    glDeleteRenderbuffers(2, buffers);
+    _drawFbo = _drawColor = _drawDepth = 0;
+    _built = false;
     _presented = false;
 }
 
 bool GlFrameTarget::Resize(int width, int height, int samples) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (_drawFbo && width == _width && height == _height) return true;
+    if (_built && width == _width && height == _height) return true;
     _width = width;
     _height = height;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
     if (samples > 1 && Build(samples)) return true;
-    return Build(0);
+    Release();
+    _samples = 0;
+    _built = true;
+    return true;
 }
 
 bool GlFrameTarget::Build(int samples) {
     Release();
     _samples = samples;
-    auto storage = [&](GLuint buffer, GLenum format, int count) {
+    auto storage = [&](GLuint buffer, GLenum format) {
         glBindRenderbuffer(GL_RENDERBUFFER, buffer);
-        if (count > 1)
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, count, format, _width, _height);
-        else
-            glRenderbufferStorage(GL_RENDERBUFFER, format, _width, _height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, _width, _height);
     };
     glGenFramebuffers(1, &_drawFbo);
     glGenRenderbuffers(1, &_drawColor);
     glGenRenderbuffers(1, &_drawDepth);
-    storage(_drawColor, GL_RGBA8, samples);
-    storage(_drawDepth, GL_DEPTH_COMPONENT24, samples);
+    storage(_drawColor, GL_RGBA8);
+    storage(_drawDepth, GL_DEPTH_COMPONENT24);
     glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _drawColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _drawDepth);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-
-    // A multisampled image is resolved into a plain one before it goes to the window; a plain one
-    // goes straight from where it was drawn.
-    if (samples > 1) {
-        glGenFramebuffers(1, &_resolveFbo);
-        glGenRenderbuffers(1, &_resolveColor);
-        storage(_resolveColor, GL_RGBA8, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _resolveColor);
-        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    if (!complete) Release();
-    return complete;
+    if (!complete) {
+        Release();
+        return false;
+    }
+    _built = true;
+    return true;
 }
 
 void GlFrameTarget::BindForDrawing() const {
@@ -71,15 +64,12 @@ void GlFrameTarget::BindForDrawing() const {
 }
 
 void GlFrameTarget::Present() {
-    if (_resolveFbo) {
+    if (_drawFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, ShownFbo());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     _presented = true;
 }
 
@@ -90,7 +80,8 @@ RgbImage GlFrameTarget::Read() const {
     image.height = _height;
     const std::size_t row = static_cast<std::size_t>(_width) * 3;
     std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(_height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, ShownFbo());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

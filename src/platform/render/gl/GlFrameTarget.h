@@ -1,8 +1,9 @@
 #pragma once
-// Where a frame is drawn: an offscreen, optionally multisampled colour and depth target, resolved
-// (when multisampled) into a plain image that is copied to the window. The shown image stays
-// readable after the window's buffers are swapped, until the next frame is drawn; that is what
-// screen capture reads.
+// Where a frame is drawn. With one sample per pixel, straight into the window's back buffer (its
+// own depth buffer included): a copy of the whole frame costs a software renderer as much as a
+// third of the drawing. With more samples, into an offscreen multisampled colour and depth target
+// that is resolved into the window's back buffer. Either way the shown image is readable from the
+// back buffer until the window's buffers are swapped.
 #include "platform/render/RgbImage.h"
 
 #include <epoxy/gl.h>
@@ -21,10 +22,14 @@ public:
     // be made at all.
     bool Resize(int width, int height, int samples);
     void BindForDrawing() const;
-    // Resolves the drawn frame and copies it to the window's framebuffer (0).
+    // Puts the drawn frame in the window's back buffer: resolves a multisampled frame into it.
     void Present();
-    // The last presented frame as RGB, rows top-down; empty before the first Present.
+    // The presented frame as RGB, rows top-down, read from the window's back buffer: call it
+    // between Present and the swap. Empty before the first Present.
     RgbImage Read() const;
+    // Whether frames are drawn straight into the window, which then holds no picture of its own
+    // once its buffers are swapped.
+    bool Direct() const { return _drawFbo == 0; }
 
     int Width() const { return _width; }
     int Height() const { return _height; }
@@ -33,12 +38,9 @@ public:
 private:
     bool Build(int samples);
     void Release();
-    // The framebuffer holding the image the window is shown.
-    GLuint ShownFbo() const { return _resolveFbo ? _resolveFbo : _drawFbo; }
-
     GLuint _drawFbo = 0, _drawColor = 0, _drawDepth = 0;
-    GLuint _resolveFbo = 0, _resolveColor = 0;
     int _width = 0, _height = 0, _samples = 0;
+    bool _built = false;
     bool _presented = false;
 };
 

@@ -112,37 +112,52 @@ void main() {
 }
 )";
 
-// The sky, panels and text: rectangles in window pixels, origin bottom-left.
+// The sky over the whole frame: a gradient from bottom to top and a soft glow above the middle.
+// Its colour is worked out at the points of a grid and blended between them, so a software
+// renderer only blends colours per pixel; the glow's peak is one of the grid's points.
+const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aUnit;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec3 vColor;
+void main() {
+    vec3 sky = mix(uBottom, uTop, smoothstep(0.0, 1.0, aUnit.y));
+    float glow = 1.0 - length((aUnit - vec2(0.5, 0.62)) * vec2(1.0, 0.7));
+    vColor = sky + max(glow, 0.0) * 0.06;
+    gl_Position = vec4(aUnit * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// Panels and text: rectangles in window pixels, origin bottom-left.
 const char* kOverlayVertex = R"(#version 330 core
 layout(location = 0) in vec2 aUnit;
 uniform vec2 uScreen;
 uniform vec4 uRect;
-uniform float uDepth;  // 0 unless set: the sky's goes to the far plane
 out vec2 vUnit;
 void main() {
     vUnit = aUnit;
     vec2 pixel = uRect.xy + aUnit * uRect.zw;
-    gl_Position = vec4(pixel / uScreen * 2.0 - 1.0, uDepth, 1.0);
+    gl_Position = vec4(pixel / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// One program per kind of rectangle (MODE: 0 sky, 1 rounded panel, 2 text), so a software
-// renderer never runs the other kinds' code for every pixel.
+// One program per kind of rectangle (MODE: 0 rounded panel, 1 text), so a software renderer
+// never runs the other kind's code for every pixel.
 const char* kOverlayFragment = R"(
 in vec2 vUnit;
 uniform vec4 uRect;
 uniform vec4 uColor;
-uniform vec3 uTop;
-uniform vec3 uBottom;
 uniform float uRadius;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
 #if MODE == 0
-    vec3 sky = mix(uBottom, uTop, smoothstep(0.0, 1.0, vUnit.y));
-    float glow = 1.0 - length((vUnit - vec2(0.5, 0.62)) * vec2(1.0, 0.7));
-    fragColor = vec4(sky + max(glow, 0.0) * 0.06, 1.0);
-#elif MODE == 1
     vec2 halfSize = uRect.zw * 0.5;
     vec2 p = abs((vUnit - 0.5) * uRect.zw) - (halfSize - vec2(uRadius));
     float d = length(max(p, 0.0)) + min(max(p.x, p.y), 0.0) - uRadius;
@@ -155,6 +170,26 @@ void main() {
 )";
 
 constexpr int kSpriteFloats = 9;  // position 3, corner 2, colour 4
+
+// The sky's grid: columns split evenly, rows split evenly below and above the glow's peak.
+constexpr int kSkyColumns = 16;
+constexpr int kSkyRowsBelow = 10, kSkyRowsAbove = 6;
+constexpr float kSkyPeak = 0.62f;
+
+std::vector<float> SkyGrid() {
+    std::vector<float> ys;
+    for (int row = 0; row <= kSkyRowsBelow; ++row) ys.push_back(kSkyPeak * static_cast<float>(row) / kSkyRowsBelow);
+    for (int row = 1; row <= kSkyRowsAbove; ++row)
+        ys.push_back(kSkyPeak + (1.0f - kSkyPeak) * static_cast<float>(row) / kSkyRowsAbove);
+    std::vector<float> out;
+    for (std::size_t row = 0; row + 1 < ys.size(); ++row)
+        for (int column = 0; column < kSkyColumns; ++column) {
+            const float x0 = static_cast<float>(column) / kSkyColumns, x1 = static_cast<float>(column + 1) / kSkyColumns;
+            const float y0 = ys[row], y1 = ys[row + 1];
+            out.insert(out.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+        }
+    return out;
+}
 
 void PushSprite(std::vector<float>& out, const glm::vec3& centre, const glm::vec3& axisA, const glm::vec3& axisB,
                 const glm::vec4& color) {
@@ -177,6 +212,8 @@ GlRenderer::~GlRenderer() {
     if (_spriteVao) glDeleteVertexArrays(1, &_spriteVao);
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
+    if (_skyVbo) glDeleteBuffers(1, &_skyVbo);
+    if (_skyVao) glDeleteVertexArrays(1, &_skyVao);
 }
 
 void GlRenderer::SetLightDirection(const glm::vec3& towardLight) {
@@ -228,6 +265,7 @@ bool GlRenderer::Initialise(std::string& error) {
     const std::string meshVertex = header + kMeshVertex, meshFragment = header + kMeshFragment;
     if (!_meshProgram.Build(meshVertex.c_str(), meshFragment.c_str(), error) ||
         !_spriteProgram.Build(kSpriteVertex, kSpriteFragment, error) ||
+        !_skyProgram.Build(kSkyVertex, kSkyFragment, error) ||
         !BuildOverlayPrograms(error))
         return false;
     for (std::size_t kind = 0; kind < _meshes.size(); ++kind)
@@ -258,6 +296,15 @@ bool GlRenderer::Initialise(std::string& error) {
     glBufferData(GL_ARRAY_BUFFER, sizeof(unit), unit, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    const std::vector<float> sky = SkyGrid();
+    _skyVertices = static_cast<GLsizei>(sky.size() / 2);
+    glGenVertexArrays(1, &_skyVao);
+    glGenBuffers(1, &_skyVbo);
+    glBindVertexArray(_skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky.size() * sizeof(float)), sky.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
 
     std::string textError;
@@ -277,7 +324,7 @@ bool GlRenderer::Initialise(std::string& error) {
 }
 
 void GlRenderer::EndFrame() {
-    if (!_ready || _holding) return;
+    if (!_ready || (_holding && !_keepNext)) return;
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (window) SDL_GL_GetDrawableSize(window, &_width, &_height);
     if (_width <= 0 || _height <= 0 || !_target.Resize(_width, _height, _options.samples)) return;
@@ -286,7 +333,11 @@ void GlRenderer::EndFrame() {
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // The sky covers the whole frame, so it stands in for clearing the colour.
+    DrawSky();
 
     Camera* camera = Camera::main();
     Engine* engine = Engine::Current();
@@ -309,12 +360,6 @@ void GlRenderer::EndFrame() {
         glDepthMask(GL_TRUE);
         PrepareInstances();
         DrawBatches(_opaqueBatches, viewProjection, forward);
-        // The sky behind the opaque meshes, at the far plane: the depth test leaves out the pixels
-        // they cover, which are then never shaded twice.
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        DrawSky(1.0f);
-        glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -323,7 +368,6 @@ void GlRenderer::EndFrame() {
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
     } else {
-        DrawSky(0.0f);
         _list.Clear();
         if (engine) _list.Collect(*engine, glm::vec3(0.0f, 0.0f, -1.0f), _towardLight);
     }
@@ -333,12 +377,12 @@ void GlRenderer::EndFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::DrawSky(float depth) {
-    GlProgram& p = UseOverlay(OverlayMode::Sky);
-    glUniform1f(p.Uniform("uDepth"), depth);
-    glUniform3fv(p.Uniform("uTop"), 1, glm::value_ptr(_skyTop));
-    glUniform3fv(p.Uniform("uBottom"), 1, glm::value_ptr(_skyBottom));
-    DrawRect(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height));
+void GlRenderer::DrawSky() {
+    _skyProgram.Use();
+    glUniform3fv(_skyProgram.Uniform("uTop"), 1, glm::value_ptr(_skyTop));
+    glUniform3fv(_skyProgram.Uniform("uBottom"), 1, glm::value_ptr(_skyBottom));
+    glBindVertexArray(_skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, _skyVertices);
 }
 
 void GlRenderer::PrepareInstances() {
@@ -533,9 +577,21 @@ void GlRenderer::DrawRect(float x, float y, float width, float height) {
 }
 
 void GlRenderer::Present() {
-    if (_ready && _target.Width() > 0) _target.Present();
+    if (!_ready || _target.Width() <= 0) return;
+    _target.Present();
+    _keptIsLast = false;
+    _kept = RgbImage{};
+    if (_keepNext) {
+        _kept = _target.Read();
+        _keptIsLast = true;
+        _keepNext = false;
+    }
 }
 
-RgbImage GlRenderer::ReadLastFrame() { return _ready ? _target.Read() : RgbImage{}; }
+RgbImage GlRenderer::ReadLastFrame() {
+    if (!_ready) return {};
+    if (_keptIsLast) return _kept;
+    return _target.Read();
+}
 
 }  // namespace quorvale

@@ -69,7 +69,15 @@ public:
     }
     // Shows the frame drawn last in the window (before its buffers are swapped).
     void Present();
+    // The presented frame: between Present and the swap, read from the window; after
+    // KeepNextFrame, the copy taken when the next frame was presented.
     RgbImage ReadLastFrame() override;
+    void KeepNextFrame() override { _keepNext = true; }
+    // Whether a copy of the next frame is wanted: that frame must be drawn and presented.
+    bool WantsFrame() const { return _keepNext; }
+    // Whether the window shows the last frame again by itself after an expose; false when frames
+    // are drawn straight into it and the next one has to be drawn anew.
+    bool CanPresentAgain() const { return !_target.Direct(); }
 
     // Whether the GL renderer's name is one of a renderer that runs on the processor.
     static bool IsSoftwareRenderer(const std::string& name);
@@ -85,8 +93,8 @@ public:
     const GlWidgetPainter& Widgets() const { return _widgets; }
 
 private:
-    // The sky's gradient over the whole frame at that depth (-1 near to 1 far).
-    void DrawSky(float depth);
+    // The sky's gradient over the whole frame.
+    void DrawSky();
     // Meshes drawn with one instanced draw: a run of instances of one mesh at one detail.
     struct Batch {
         int key = 0;  // kind * kDetailLevels + detail
@@ -106,13 +114,17 @@ private:
     bool _ready = false;
     bool _textReady = false;
     bool _holding = false;
-    enum class OverlayMode { Sky, Panel, Text };
+    bool _keepNext = false;
+    // The copy of a frame KeepNextFrame asked for, and whether it is still the last one presented.
+    RgbImage _kept;
+    bool _keptIsLast = false;
+    enum class OverlayMode { Panel, Text };
     bool BuildOverlayPrograms(std::string& error);
     // Makes the overlay program of that mode current, set up for the frame's size.
     GlProgram& UseOverlay(OverlayMode mode);
 
-    GlProgram _meshProgram, _spriteProgram;
-    std::array<GlProgram, 3> _overlayPrograms;
+    GlProgram _meshProgram, _spriteProgram, _skyProgram;
+    std::array<GlProgram, 2> _overlayPrograms;
     GlProgram* _overlay = nullptr;
     // Every mesh kind at every level of detail.
     std::array<std::array<std::unique_ptr<GlMesh>, MeshBuilder::kDetailLevels>, 7> _meshes;
@@ -126,6 +138,8 @@ private:
     GLuint _spriteVao = 0, _spriteVbo = 0;
     std::size_t _spriteCapacity = 0;
     GLuint _quadVao = 0, _quadVbo = 0;
+    GLuint _skyVao = 0, _skyVbo = 0;
+    GLsizei _skyVertices = 0;
     GlFrameTarget _target;
     GlTextCache _text;
     GlWidgetPainter _widgets;

@@ -37,32 +37,33 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// One program per MODE (0 atlas picture, 1 rounded box, 2 text, 3 image), so a software renderer
+// runs only that kind's code for each pixel.
+const char* kFragment = R"(
 in vec2 vUnit;
 in vec2 vUv;
-uniform int uMode;
 uniform vec4 uRect;
 uniform vec4 uColor;
 uniform float uRadius;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    if (uMode == 0) {
-        // Atlas pictures are premultiplied already.
-        fragColor = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a);
-    } else if (uMode == 1) {
-        vec2 halfSize = uRect.zw * 0.5;
-        vec2 p = abs((vUnit - 0.5) * uRect.zw) - (halfSize - vec2(uRadius));
-        float d = length(max(p, 0.0)) + min(max(p.x, p.y), 0.0) - uRadius;
-        float a = uColor.a * clamp(0.5 - d, 0.0, 1.0);
-        fragColor = vec4(uColor.rgb * a, a);
-    } else if (uMode == 2) {
-        float a = uColor.a * texture(uTexture, vUv).a;
-        fragColor = vec4(uColor.rgb * a, a);
-    } else {
-        vec4 c = texture(uTexture, vUv) * uColor;
-        fragColor = vec4(c.rgb * c.a, c.a);
-    }
+#if MODE == 0
+    // Atlas pictures are premultiplied already.
+    fragColor = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a);
+#elif MODE == 1
+    vec2 halfSize = uRect.zw * 0.5;
+    vec2 p = abs((vUnit - 0.5) * uRect.zw) - (halfSize - vec2(uRadius));
+    float d = length(max(p, 0.0)) + min(max(p.x, p.y), 0.0) - uRadius;
+    float a = uColor.a * clamp(0.5 - d, 0.0, 1.0);
+    fragColor = vec4(uColor.rgb * a, a);
+#elif MODE == 2
+    float a = uColor.a * texture(uTexture, vUv).a;
+    fragColor = vec4(uColor.rgb * a, a);
+#else
+    vec4 c = texture(uTexture, vUv) * uColor;
+    fragColor = vec4(c.rgb * c.a, c.a);
+#endif
 }
 )";
 
@@ -93,7 +94,10 @@ GlWidgetPainter::~GlWidgetPainter() {
 
 bool GlWidgetPainter::Initialise(std::filesystem::path folder, std::string& error) {
     _folder = std::move(folder);
-    if (!_program.Build(kVertex, kFragment, error)) return false;
+    for (std::size_t mode = 0; mode < _programs.size(); ++mode) {
+        const std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kFragment;
+        if (!_programs[mode].Build(kVertex, fragment.c_str(), error)) return false;
+    }
     const float unit[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
@@ -145,9 +149,6 @@ void GlWidgetPainter::Begin(const CanvasLayout& layout, int width, int height, G
             ++it;
         }
     }
-    _program.Use();
-    glUniform2f(_program.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(_program.Uniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -159,9 +160,16 @@ void GlWidgetPainter::End() {
     glBindVertexArray(0);
 }
 
+void GlWidgetPainter::Use(Mode mode) {
+    _program = &_programs[static_cast<std::size_t>(mode)];
+    _program->Use();
+    glUniform2f(_program->Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
+    glUniform1i(_program->Uniform("uTexture"), 0);
+}
+
 void GlWidgetPainter::Quad(const glm::vec4& pixels, const glm::vec4& uv) {
-    glUniform4fv(_program.Uniform("uRect"), 1, glm::value_ptr(pixels));
-    glUniform4fv(_program.Uniform("uUv"), 1, glm::value_ptr(uv));
+    glUniform4fv(_program->Uniform("uRect"), 1, glm::value_ptr(pixels));
+    glUniform4fv(_program->Uniform("uUv"), 1, glm::value_ptr(uv));
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
@@ -173,9 +181,8 @@ bool GlWidgetPainter::DrawSprite(const std::string& name, const glm::vec2& centr
         if (_missing.insert(name).second) Log::Error("There is no UI picture named '{}'", name);
         return false;
     }
-    _program.Use();
-    glUniform1i(_program.Uniform("uMode"), 0);
-    glUniform4fv(_program.Uniform("uColor"), 1, glm::value_ptr(tint));
+    Use(Mode::Picture);
+    glUniform4fv(_program->Uniform("uColor"), 1, glm::value_ptr(tint));
     glBindTexture(GL_TEXTURE_2D, _atlasTexture);
     const float aw = static_cast<float>(_atlas.Width()), ah = static_cast<float>(_atlas.Height());
     const glm::vec2 low = _layout.ToScreen(centre - size * 0.5f), high = _layout.ToScreen(centre + size * 0.5f);
@@ -209,9 +216,9 @@ void GlWidgetPainter::DrawRounded(const glm::vec2& centre, const glm::vec2& size
     if (size.x <= 0.0f || size.y <= 0.0f || color.a <= 0.0f) return;
     const glm::vec2 pixels = size * _layout.Scale();
     const glm::vec2 corner = _layout.ToScreen(centre) - pixels * 0.5f;
-    glUniform1i(_program.Uniform("uMode"), 1);
-    glUniform4fv(_program.Uniform("uColor"), 1, glm::value_ptr(color));
-    glUniform1f(_program.Uniform("uRadius"), std::min(radius * _layout.Scale(), std::min(pixels.x, pixels.y) * 0.5f));
+    Use(Mode::Rounded);
+    glUniform4fv(_program->Uniform("uColor"), 1, glm::value_ptr(color));
+    glUniform1f(_program->Uniform("uRadius"), std::min(radius * _layout.Scale(), std::min(pixels.x, pixels.y) * 0.5f));
     Quad({corner.x, corner.y, pixels.x, pixels.y}, {0, 0, 1, 1});
 }
 
@@ -233,15 +240,14 @@ void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre,
     float x = at.x - width * 0.5f;
     if (align == TextAlignment::Left) x = at.x - halfBox;
     if (align == TextAlignment::Right) x = at.x + halfBox - width;
-    glUniform1i(_program.Uniform("uMode"), 2);
-    glUniform4fv(_program.Uniform("uColor"), 1, glm::value_ptr(color));
+    Use(Mode::Text);
+    glUniform4fv(_program->Uniform("uColor"), 1, glm::value_ptr(color));
     glBindTexture(GL_TEXTURE_2D, texture->texture);
     // Whole pixels keep glyph edges crisp.
     Quad({std::round(x), std::round(at.y - height * 0.5f), width, height}, {0, 0, 1, 1});
 }
 
 void GlWidgetPainter::DrawFitted(const Label& label, const glm::vec2& anchor) {
-    _program.Use();
     glBindVertexArray(_vao);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // The box lies centred on the anchor, or starts or ends at it as the alignment says.
@@ -253,7 +259,6 @@ void GlWidgetPainter::DrawFitted(const Label& label, const glm::vec2& anchor) {
 }
 
 void GlWidgetPainter::Draw(const Widget& widget) {
-    _program.Use();
     if (const auto* button = dynamic_cast<const Button*>(&widget)) {
         DrawButton(*button);
     } else if (const auto* sprite = dynamic_cast<const Sprite*>(&widget)) {
@@ -345,8 +350,8 @@ void GlWidgetPainter::DrawImage(const ImageWidget& image) {
     }
     const glm::vec2 low = _layout.ToScreen(image.CanvasCentre() - image.size * 0.5f);
     const glm::vec2 pixels = image.size * _layout.Scale();
-    glUniform1i(_program.Uniform("uMode"), 3);
-    glUniform4fv(_program.Uniform("uColor"), 1, glm::value_ptr(image.tint));
+    Use(Mode::Image);
+    glUniform4fv(_program->Uniform("uColor"), 1, glm::value_ptr(image.tint));
     glBindTexture(GL_TEXTURE_2D, entry.texture);
     Quad({low.x, low.y, pixels.x, pixels.y}, {0, 0, 1, 1});
 }

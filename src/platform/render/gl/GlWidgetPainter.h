@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -71,7 +72,12 @@ private:
     void Quad(const glm::vec4& pixels, const glm::vec4& uv);
     void RebuildAtlas(float pixelsPerUnit);
 
-    GlProgram _program;
+    enum class Mode { Picture, Rounded, Text, Image };
+    // Makes that mode's program current, set up for the screen.
+    void Use(Mode mode);
+
+    std::array<GlProgram, 4> _programs;
+    GlProgram* _program = &_programs[0];
     GLuint _vao = 0, _vbo = 0;
     GLuint _atlasTexture = 0;
     SvgAtlas _atlas;
