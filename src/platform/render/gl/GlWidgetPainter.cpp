@@ -131,6 +131,8 @@ void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _atlas.Width(), _atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  _atlas.Pixels().data());
+    Log::Info("UI pictures: {} x {} pixels at {:.2f} pixels a unit", _atlas.Width(), _atlas.Height(), pixelsPerUnit);
+    _atlas.ReleasePixels();
 }
 
 void GlWidgetPainter::Begin(const CanvasLayout& layout, int width, int height, GlTextCache* text) {

@@ -6,10 +6,12 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 namespace quorvale {
@@ -24,11 +26,26 @@ struct Picture {
     std::vector<std::uint8_t> rgba;  // premultiplied
 };
 
+// The number of the first data-slice="N" attribute; 0 when there is none or N is no number.
+// Read by hand: a regular expression over a whole file held megabytes while it searched.
 float SliceOf(const std::string& text) {
-    static const std::regex kSlice(R"re(data-slice\s*=\s*"([0-9.]+)")re");
-    std::smatch match;
-    if (!std::regex_search(text, match, kSlice)) return 0.0f;
-    return std::stof(match[1].str());
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (std::size_t at = text.find("data-slice"); at != std::string::npos; at = text.find("data-slice", at + 1)) {
+        std::size_t i = at + std::strlen("data-slice");
+        while (i < text.size() && blank(text[i])) ++i;
+        if (i >= text.size() || text[i] != '=') continue;
+        ++i;
+        while (i < text.size() && blank(text[i])) ++i;
+        if (i >= text.size() || text[i] != '"') continue;
+        const std::size_t first = ++i;
+        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
+        if (i == first || i >= text.size() || text[i] != '"') continue;
+        float value = 0.0f;
+        const auto [end, problem] = std::from_chars(text.data() + first, text.data() + i, value);
+        if (problem != std::errc() || end != text.data() + i) return 0.0f;
+        return value;
+    }
+    return 0.0f;
 }
 
 // GLib messages may end in a newline; a log line should not.

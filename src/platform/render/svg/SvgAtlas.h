@@ -40,8 +40,11 @@ public:
     int Width() const { return _width; }
     int Height() const { return _height; }
     float PixelsPerUnit() const { return _pixelsPerUnit; }
-    // RGBA with premultiplied alpha, rows top-down.
+    // RGBA with premultiplied alpha, rows top-down; empty after ReleasePixels.
     const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
+    // Lets the pixels go once they have been copied where they are drawn from; the pictures'
+    // places stay.
+    void ReleasePixels() { std::vector<std::uint8_t>().swap(_pixels); }
 
 private:
     std::map<std::string, AtlasSprite, std::less<>> _sprites;

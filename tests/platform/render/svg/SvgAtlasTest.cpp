@@ -84,5 +84,35 @@ TEST(SvgAtlasTest, ABrokenFileIsLeftOutAndAnEmptyFolderFails) {
     EXPECT_FALSE(atlas.Build(dir.Path(), 2.0f, error));
 }
 
+TEST(SvgAtlasTest, TheSliceAttributeIsReadAndABadOneMeansNone) {
+    struct Case {
+        const char* name;
+        const char* attribute;
+        float slice;
+    };
+    const Case cases[] = {
+        {"plain", "", 0.0f},
+        {"spaced", R"(data-slice = "12")", 12.0f},
+        {"fraction", R"(data-slice="2.5")", 2.5f},
+        {"dot", R"(data-slice=".")", 0.0f},
+        {"dots", R"(data-slice="1.2.3")", 0.0f},
+        {"empty", R"(data-slice="")", 0.0f},
+        {"quoted_once", R"(data-slice='4')", 0.0f},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases)
+        std::ofstream(dir / (std::string(c.name) + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="20" )" << c.attribute
+            << R"(><rect width="10" height="20" fill="red"/></svg>)";
+    SvgAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Build(dir.Path(), 1.0f, error)) << error;
+    for (const Case& c : cases) {
+        const AtlasSprite* sprite = atlas.Find(c.name);
+        ASSERT_NE(sprite, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(sprite->slice, c.slice) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace quorvale
