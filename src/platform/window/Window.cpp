@@ -48,21 +48,26 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Frames with one sample per pixel are drawn straight into the window, depth test included.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // A display that offers no window with a depth buffer gets one without: the renderer then
+    // draws offscreen and copies the frame in.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
-    if (!_window) {
-        error = std::string("cannot create the window: ") + SDL_GetError();
-        return false;
-    }
-    SDL_SetWindowMinimumSize(_window, kMinimumWidth, kMinimumHeight);
-    _context = SDL_GL_CreateContext(_window);
-    if (!_context) {
+    for (const int depthBits : {24, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags);
+        if (!_window) {
+            error = std::string("cannot create the window: ") + SDL_GetError();
+            continue;
+        }
+        _context = SDL_GL_CreateContext(_window);
+        if (_context) break;
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-        return false;
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
     }
+    if (!_window || !_context) return false;
+    SDL_SetWindowMinimumSize(_window, kMinimumWidth, kMinimumHeight);
     SDL_GL_MakeCurrent(_window, _context);
     _vsync = SDL_GL_SetSwapInterval(1) == 0;
     if (!_vsync) SDL_GL_SetSwapInterval(0);

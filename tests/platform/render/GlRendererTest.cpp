@@ -133,6 +133,38 @@ TEST_F(GlRendererTest, AKeptFrameOutlivesTheSwapAndTheNextFrameBeingDrawn) {
     window.Swap();
 }
 
+TEST_F(GlRendererTest, DrawingOffscreenGivesThePictureDrawnIntoTheWindow) {
+    Mesh("Red", MeshKind::RoundedBox, {0.0f, 0.0f, 0.0f}, {0.9f, 0.15f, 0.1f, 1.0f});
+    Mesh("Blue", MeshKind::Sphere, {0.0f, 1.0f, 5.0f}, {0.1f, 0.2f, 0.95f, 1.0f});
+    const RgbImage direct = Draw();
+    EXPECT_TRUE(renderer->DrawsIntoWindow());
+    // The same engine drawn by a renderer that copies its frames in, as for a window without a
+    // depth buffer.
+    GlRendererOptions copying;
+    copying.offscreen = true;
+    auto other = std::make_unique<GlRenderer>(copying);
+    std::string error;
+    ASSERT_TRUE(other->Initialise(error)) << error;
+    // Whatever the window held is gone: only the copy can bring the picture back.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    other->EndFrame();
+    EXPECT_FALSE(other->DrawsIntoWindow());
+    other->Present();
+    const RgbImage copied = other->ReadLastFrame();
+    window.Swap();
+    ASSERT_EQ(copied.width, direct.width);
+    ASSERT_EQ(copied.height, direct.height);
+    // The same picture, up to the rounding of a value here and there.
+    int largest = 0;
+    for (std::size_t i = 0; i < direct.pixels.size(); ++i)
+        largest = std::max(largest, std::abs(int(direct.pixels[i]) - int(copied.pixels[i])));
+    EXPECT_LE(largest, 2);
+    other.reset();
+    ScreenCapture::SetCurrent(renderer);
+}
+
 TEST_F(GlRendererTest, DrawsShadowsParticlesPanelsAndLabels) {
     Mesh("Floor", MeshKind::Box, {0.0f, 0.0f, 0.0f}, {0.95f, 0.95f, 0.95f, 1.0f}).size = {6.0f, 1.0f, 6.0f};
     Mesh("Piece", MeshKind::Capsule, {0.0f, 1.0f, 0.0f}, {0.3f, 0.8f, 0.4f, 1.0f}).castsShadow = true;

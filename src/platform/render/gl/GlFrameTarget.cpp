@@ -16,16 +16,18 @@ void GlFrameTarget::Release() {
     _presented = false;
 }
 
-bool GlFrameTarget::Resize(int width, int height, int samples) {
+bool GlFrameTarget::Resize(int width, int height, int samples, bool offscreen) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (_built && width == _width && height == _height) return true;
+    if (_built && width == _width && height == _height && offscreen == _offscreen) return true;
     _width = width;
     _height = height;
+    _offscreen = offscreen;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
     if (samples > 1 && Build(samples)) return true;
+    if (offscreen) return Build(0);
     Release();
     _samples = 0;
     _built = true;
@@ -37,7 +39,10 @@ bool GlFrameTarget::Build(int samples) {
     _samples = samples;
     auto storage = [&](GLuint buffer, GLenum format) {
         glBindRenderbuffer(GL_RENDERBUFFER, buffer);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, _width, _height);
+        if (samples > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, _width, _height);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, _width, _height);
     };
     glGenFramebuffers(1, &_drawFbo);
     glGenRenderbuffers(1, &_drawColor);

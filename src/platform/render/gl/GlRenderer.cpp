@@ -252,6 +252,13 @@ bool GlRenderer::Initialise(std::string& error) {
     } else if (_options.samples == GlRendererOptions::kAutomaticSamples) {
         _options.samples = rendererName && IsSoftwareRenderer(rendererName) ? GlRendererOptions::kSoftwareSamples : 4;
     }
+    // Drawing straight into the window needs its depth buffer.
+    GLint depthType = GL_NONE, depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+    if (depthType != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    if (depthBits < 16) _options.offscreen = true;
     GLint blockBytes = 0, alignment = 0;
     glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
@@ -327,7 +334,7 @@ void GlRenderer::EndFrame() {
     if (!_ready || (_holding && !_keepNext)) return;
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (window) SDL_GL_GetDrawableSize(window, &_width, &_height);
-    if (_width <= 0 || _height <= 0 || !_target.Resize(_width, _height, _options.samples)) return;
+    if (_width <= 0 || _height <= 0 || !_target.Resize(_width, _height, _options.samples, _options.offscreen)) return;
     _target.BindForDrawing();
     _stats = {};
 

@@ -36,6 +36,9 @@ struct GlRendererOptions {
     int samples = kAutomaticSamples;
     // The SVG pictures of the UI; empty for the "ui" folder under the assets.
     std::filesystem::path spriteFolder;
+    // Draw offscreen and copy each frame into the window even with one sample per pixel; also
+    // chosen by itself when the window has no depth buffer.
+    bool offscreen = false;
 };
 
 // What the last frame drew.
@@ -90,6 +93,8 @@ public:
     void SetLightDirection(const glm::vec3& towardLight);
     const GlFrameStats& LastFrameStats() const { return _stats; }
     int Samples() const { return _target.Samples(); }
+    // Whether frames go straight into the window's back buffer.
+    bool DrawsIntoWindow() const { return _target.Direct(); }
     const GlWidgetPainter& Widgets() const { return _widgets; }
 
 private:
