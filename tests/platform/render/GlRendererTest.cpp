@@ -213,34 +213,36 @@ TEST_F(GlRendererTest, DrawsShadowsParticlesPanelsAndLabels) {
 }
 
 // The largest boards hold about 300 objects; drawing them must leave the frame time to the game.
-TEST_F(GlRendererTest, AFullBoardDrawsWellWithinAFrame) {
+// What a frame of a full board costs is measured by bench/desktop.sh; here, that it is all there.
+TEST_F(GlRendererTest, AFullBoardIsDrawnWithEveryTileAndShadow) {
+    const RgbImage skyOnly = Draw();
+    int coins = 0;
     for (int x = -6; x < 6; ++x)
         for (int z = -8; z < 8; ++z) {
             auto& tile = Mesh("Tile", MeshKind::RoundedBox, {x, 0.0f, z}, {0.8f, 0.8f, 0.9f, 1.0f});
             tile.size = {0.94f, 0.96f, 0.94f};
             tile.bevel = 0.1f;
-            if ((x + z) % 3 == 0) Mesh("Coin", MeshKind::Cylinder, {x, 1.0f, z}, {1.0f, 0.8f, 0.2f, 1.0f}).castsShadow = true;
+            if ((x + z) % 3 == 0) {
+                Mesh("Coin", MeshKind::Cylinder, {x, 1.0f, z}, {1.0f, 0.8f, 0.2f, 1.0f}).castsShadow = true;
+                ++coins;
+            }
         }
     Mesh("Piece", MeshKind::Sphere, {0.0f, 1.0f, 0.0f}, {0.9f, 0.5f, 0.2f, 1.0f}).castsShadow = true;
-    Draw(5);  // the first frames build the driver's shader variants
-    std::vector<double> cpu;
-    for (int i = 0; i < 120; ++i) {
-        timespec before{}, after{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
-        engine->Frame(1.0f / 60.0f);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
-        renderer->Present();
-        if (i == 119) Keep(renderer->ReadLastFrame(), "board");
-        window.Swap();
-        cpu.push_back(static_cast<double>(after.tv_sec - before.tv_sec) * 1e3 +
-                      static_cast<double>(after.tv_nsec - before.tv_nsec) * 1e-6);
-    }
-    std::sort(cpu.begin(), cpu.end());
-    const double median = cpu[cpu.size() / 2], p99 = cpu[cpu.size() * 99 / 100];
-    std::printf("%d meshes: frame CPU median %.2f ms, 99th percentile %.2f ms\n", renderer->LastFrameStats().meshes,
-                median, p99);
-    EXPECT_GE(renderer->LastFrameStats().meshes, 250);
-    EXPECT_LT(p99, 16.0);
+    const RgbImage image = Draw(2);
+    Keep(image, "board");
+    EXPECT_EQ(renderer->LastFrameStats().meshes, 12 * 16 + coins + 1);
+    EXPECT_EQ(renderer->LastFrameStats().shadows, coins + 1);
+    // Each tile's top in view (the camera sees 9 x 16 units), where no coin stands on it, shows the
+    // tile where the sky was.
+    for (int x = -4; x < 4; ++x)
+        for (int z = -7; z < 7; ++z) {
+            if ((x + z) % 3 == 0 || (x == 0 && z == 0)) continue;
+            const glm::vec3 top{x + 0.3f, 0.5f, z + 0.3f};
+            const std::uint8_t* p = PixelAt(image, top);
+            const std::uint8_t* sky = PixelAt(skyOnly, top);
+            EXPECT_GT(std::abs(p[0] - sky[0]) + std::abs(p[1] - sky[1]) + std::abs(p[2] - sky[2]), 30)
+                << "tile " << x << ", " << z;
+        }
 }
 
 }  // namespace
