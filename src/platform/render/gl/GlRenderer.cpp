@@ -172,8 +172,8 @@ void main() {
 constexpr int kSpriteFloats = 9;  // position 3, corner 2, colour 4
 
 // The sky's grid: columns split evenly, rows split evenly below and above the glow's peak.
-constexpr int kSkyColumns = 16;
-constexpr int kSkyRowsBelow = 10, kSkyRowsAbove = 6;
+constexpr int kSkyColumns = 8;
+constexpr int kSkyRowsBelow = 5, kSkyRowsAbove = 3;
 constexpr float kSkyPeak = 0.62f;
 
 std::vector<float> SkyGrid() {
