@@ -33,7 +33,7 @@ struct Board {
         SceneObject& object = engine.CreateObject(tag, &root.GetTransform());
         object.tag = tag;
         object.layer = layer;
-        object.GetTransform().localPosition = position;
+        object.GetTransform().SetLocalPosition(position);
         object.AddComponent<BoxCollider>().size = size;
         return object;
     }
@@ -76,7 +76,7 @@ void PhysicsStep(benchmark::State& state, bool debrisTouchesFloor) {
     for (auto _ : state) {
         // The piece slides to and fro along the first row, a tenth of a cell per step.
         const int phase = step++ % 160;
-        piece.localPosition.x = static_cast<float>(phase < 80 ? phase : 160 - phase) * 0.1f;
+        piece.SetLocalPositionX(static_cast<float>(phase < 80 ? phase : 160 - phase) * 0.1f);
         board.world.PhysicsStep(Engine::kFixedDeltaTime);
         benchmark::ClobberMemory();
     }

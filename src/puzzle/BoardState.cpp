@@ -26,7 +26,7 @@ std::optional<stages::LiveBoard> ReadLiveBoard(const GameController& game) {
     if (!engine) return std::nullopt;
 
     stages::LiveBoard board;
-    const glm::vec3 piece = player->GetTransform().localPosition;
+    const glm::vec3 piece = player->GetTransform().LocalPosition();
     board.piece = CellOf(piece.x, piece.z);
     for (const auto& [x, z] : game.WallsAdded()) board.wallsAdded.push_back(CellOf(x, z));
     engine->VisitLiveBehaviours([&board](Behaviour& behaviour) {
@@ -34,12 +34,12 @@ std::optional<stages::LiveBoard> ReadLiveBoard(const GameController& game) {
             // A taken coin turns its collider off at once and its object off a moment later.
             const auto* collider = coin->Object().GetComponent<BoxCollider>();
             if (!collider || collider->IsEnabled()) {
-                const glm::vec3 at = coin->GetTransform().localPosition;
+                const glm::vec3 at = coin->GetTransform().LocalPosition();
                 board.coinsLeft.push_back(CellOf(at.x, at.z));
             }
         } else if (auto* tile = dynamic_cast<Tile*>(&behaviour)) {
             if (tile->Object().tag == Tags::Rock && !tile->IsPushed()) {
-                const glm::vec3 at = tile->GetTransform().localPosition;
+                const glm::vec3 at = tile->GetTransform().LocalPosition();
                 board.rocksLeft.push_back(CellOf(at.x, at.z));
             }
         }

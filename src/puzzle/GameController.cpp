@@ -77,7 +77,7 @@ bool GameController::IsBuiltAtStart(const Position& cell) const {
 
 SceneObject& GameController::Place(const Template& recipe, const Position& boardPosition) {
     SceneObject& made = Engine::Current()->Instantiate(recipe, _transform);
-    made.GetTransform().localPosition = boardPosition;
+    made.GetTransform().SetLocalPosition(boardPosition);
     return made;
 }
 
@@ -88,17 +88,17 @@ void GameController::RiseIn(SceneObject& object, float restingHeight) {
     BoxCollider* floor = object.tag == Tags::TileFloor ? object.GetComponent<BoxCollider>() : nullptr;
     const glm::vec3 restingSize = floor ? floor->size : glm::vec3(0.0f);
     auto place = [transform, floor, restingSize, restingHeight](float y) {
-        transform->localPosition.y = y;
+        transform->SetLocalPositionY(y);
         if (!floor) return;
         const float below = std::max(restingHeight - y, 0.0f);
         floor->size.y = restingSize.y + below;
         floor->center.y = below * 0.5f;
     };
-    place(transform->localPosition.y);
+    place(transform->LocalPosition().y);
     Engine::Current()
         ->Tweens()
         .TweenFloat(
-            transform, [transform] { return transform->localPosition.y; }, place, restingHeight, kRiseDuration)
+            transform, [transform] { return transform->LocalPosition().y; }, place, restingHeight, kRiseDuration)
         .SetDelay(Random::Range(0.0f, kRiseMaxDelay));
 }
 
@@ -177,7 +177,7 @@ Position GameController::GetPortalPosition(const Position& pos) const {
     if (entry) {
         for (const auto& [key, portal] : _portal) {
             if (portal->Id() != entry->TargetId()) continue;
-            const Position exit = portal->GetTransform().localPosition;
+            const Position exit = portal->GetTransform().LocalPosition();
             // An exit whose cell has been walled (its floor fell) leads nowhere: the piece would
             // land inside the wall.
             if (HasWallAt(exit.x, exit.z)) break;

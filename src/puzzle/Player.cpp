@@ -158,11 +158,11 @@ MoveResult Player::Move(Direction direction) {
 
     const glm::vec3 axis = AxisOf(direction, *_transform);
     const float yaw = YawOf(direction);
-    const glm::vec3 obstacle = _hit.object->GetTransform().localPosition;
+    const glm::vec3 obstacle = _hit.object->GetTransform().LocalPosition();
     glm::vec3 target = _hit.tag == Tags::Portal ? obstacle : obstacle - axis;
-    target.y = _transform->localPosition.y;
+    target.y = _transform->LocalPosition().y;
     _targetPosition = target;
-    const float distance = glm::distance(_transform->localPosition, _targetPosition);
+    const float distance = glm::distance(_transform->LocalPosition(), _targetPosition);
 
     bool pushed = false;
     if (_hit.tag == Tags::Rock) {
@@ -199,8 +199,8 @@ MoveResult Player::Move(Direction direction) {
         Engine::Current()
             ->Tweens()
             .TweenVec3(
-                root, [root] { return root->localPosition; },
-                [root](const glm::vec3& at) { root->localPosition = at; }, _targetPosition, Speed * distance)
+                root, [root] { return root->LocalPosition(); },
+                [root](const glm::vec3& at) { root->SetLocalPosition(at); }, _targetPosition, Speed * distance)
             .SetEase(MoveType)
             .OnComplete([this] { OnSlideComplete(); });
         return MoveResult::Slide;
@@ -262,7 +262,7 @@ void Player::CheckPortalCollision() {
         Engine::Current()
             ->Tweens()
             .TweenFloat(
-                root, [root] { return root->localScale.x; }, [root](float s) { root->localScale = glm::vec3(s); }, to,
+                root, [root] { return root->LocalScale().x; }, [root](float s) { root->SetLocalScale(glm::vec3(s)); }, to,
                 duration)
             .SetEase(Ease::OutBounce);
     };
@@ -270,7 +270,7 @@ void Player::CheckPortalCollision() {
     transfer.AppendCallback([scaleTo] { scaleTo(0.0f, Rules::PORTAL_SHRINK_TIME); })
         .AppendInterval(Rules::PORTAL_SHRINK_TIME)
         .AppendCallback([root, exit, scaleTo] {
-            root->localPosition = exit;
+            root->SetLocalPosition(exit);
             scaleTo(1.0f, Rules::PORTAL_GROW_TIME);
         })
         .AppendInterval(Rules::PORTAL_GROW_TIME)

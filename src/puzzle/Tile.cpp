@@ -33,7 +33,7 @@ void Tile::OnContactEnd(const Contact& contact) {
     if (!_visited || contact.otherTag != Tags::Player || _destroyed) return;
     _destroyed = true;
     if (_collider) _collider->SetEnabled(false);
-    const glm::vec3 cell = _transform->localPosition;
+    const glm::vec3 cell = _transform->LocalPosition();
     if (GameController* game = GameController::Instance()) game->AddWall(cell.x, cell.z);
     if (!_platform || Type == BlockType::Tile_Portal) return;
     Tumble(_platform->Object());
@@ -48,8 +48,8 @@ void Tile::Tumble(SceneObject& block) {
 
 void Tile::MoveRock(int direction, float delay) {
     if (_pushed) {
-        Log::Error("Rock at ({}, {}) is already on its way; a second push is refused", _transform->localPosition.x,
-                   _transform->localPosition.z);
+        Log::Error("Rock at ({}, {}) is already on its way; a second push is refused", _transform->LocalPosition().x,
+                   _transform->LocalPosition().z);
         return;
     }
     _pushed = true;
@@ -75,13 +75,13 @@ void Tile::Push(int direction) {
         ReleaseStuckPush("nothing stops it on its line");
         return;
     }
-    const glm::vec3 end = _hit.object->GetTransform().localPosition;
-    const float duration = Constants::BOX_SLIDE_DURATION * glm::distance(_transform->localPosition, end);
+    const glm::vec3 end = _hit.object->GetTransform().LocalPosition();
+    const float duration = Constants::BOX_SLIDE_DURATION * glm::distance(_transform->LocalPosition(), end);
     Transform* root = _transform;
     Engine::Current()
         ->Tweens()
         .TweenVec3(
-            root, [root] { return root->localPosition; }, [root](const glm::vec3& p) { root->localPosition = p; }, end,
+            root, [root] { return root->LocalPosition(); }, [root](const glm::vec3& p) { root->SetLocalPosition(p); }, end,
             duration)
         .SetEase(Constants::BOX_SLIDE_ANIMATION)
         .OnComplete([this] { Fall(); });
@@ -101,7 +101,7 @@ void Tile::Fall() {
 void Tile::ReleaseStuckPush(const char* why) {
     // The rock stays where it is, an obstacle like before.
     _pushed = false;
-    const glm::vec3 cell = _transform->localPosition;
+    const glm::vec3 cell = _transform->LocalPosition();
     Log::Error("Rock at ({}, {}) cannot be pushed: {}; the piece is released", cell.x, cell.z, why);
     if (GameController* game = GameController::Instance()) game->ResetMovingRock(*this);
 }

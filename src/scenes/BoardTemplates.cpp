@@ -226,7 +226,7 @@ Template BoardTemplates::DestroyTrigger() {
     return {"DestroyTrigger", [](SceneObject& root) {
                 root.tag = Tags::DestroyTrigger;
                 root.layer = Layers::Trigger;
-                root.GetTransform().localPosition = {0.0f, -12.0f, 0.0f};
+                root.GetTransform().SetLocalPosition({0.0f, -12.0f, 0.0f});
                 AddBox(root, glm::vec3(400.0f, 1.0f, 400.0f));
             }};
 }

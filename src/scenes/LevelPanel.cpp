@@ -48,7 +48,7 @@ constexpr float kBandTop = 935.0f;
 
 SceneObject& Child(SceneObject& parent, const std::string& name, glm::vec2 at = {0.0f, 0.0f}) {
     SceneObject& object = Engine::Current()->CreateObject(name, &parent.GetTransform());
-    object.GetTransform().localPosition = {at.x, at.y, 0.0f};
+    object.GetTransform().SetLocalPosition({at.x, at.y, 0.0f});
     return object;
 }
 
@@ -180,7 +180,7 @@ SceneObject& BuildLoadingPanel(SceneObject& canvas) {
 void BuildLevelPanel(UiController& ui, SceneObject& canvas) {
     ui.Level = Group(canvas, "LevelPanel", false);
     SceneObject& panel = *ui.Level.front();
-    panel.GetTransform().localPosition.x = UiController::MOVE_DISTANCE;
+    panel.GetTransform().SetLocalPositionX(UiController::MOVE_DISTANCE);
 
     Rect(panel, 0.0f, 0.0f, 750.0f, 1334.0f, kBackdrop, 0);
     Rect(panel, kCardLeft, 40.0f, kCardRight, 1294.0f, kCardColour, 0, 44.0f);

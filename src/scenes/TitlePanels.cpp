@@ -96,7 +96,7 @@ void BuildSettings(SceneObject& setting) {
 void BuildTitlePanels(UiController& ui, SceneObject& canvas) {
     ui.Title = panelkit::Group(canvas, "TitlePanel", false);
     ui.Setting = panelkit::Group(canvas, "SettingPanel", false);
-    ui.Setting.front()->GetTransform().localPosition.x = -UiController::MOVE_DISTANCE;
+    ui.Setting.front()->GetTransform().SetLocalPositionX(-UiController::MOVE_DISTANCE);
 
     PlayButton* play = nullptr;
     BuildTitle(*ui.Title.front(), play);

@@ -138,12 +138,12 @@ void HintController::PlaceArrow(Direction direction) {
         AddPart(*_arrow, "HeadLeft", {0.17f, 0, 0.12f}, {0.36f, 0.12f, 0.15f}, glm::radians(40.0f));
         AddPart(*_arrow, "HeadRight", {0.17f, 0, -0.12f}, {0.36f, 0.12f, 0.15f}, glm::radians(-40.0f));
     }
-    const glm::vec3 piece = game->GetPlayer()->GetTransform().localPosition;
+    const glm::vec3 piece = game->GetPlayer()->GetTransform().LocalPosition();
     const glm::vec3 step = StepOf(direction);
     Transform& t = _arrow->GetTransform();
-    t.localPosition = {std::round(piece.x) + step.x * kArrowReach, kArrowHeight, std::round(piece.z) + step.z * kArrowReach};
+    t.SetLocalPosition({std::round(piece.x) + step.x * kArrowReach, kArrowHeight, std::round(piece.z) + step.z * kArrowReach});
     // Turning about y by a takes +x to (cos a, 0, -sin a).
-    t.localRotation = glm::angleAxis(std::atan2(-step.z, step.x), glm::vec3(0, 1, 0));
+    t.SetLocalRotation(glm::angleAxis(std::atan2(-step.z, step.x), glm::vec3(0, 1, 0)));
     _arrow->SetActive(true);
 }
 

@@ -68,18 +68,18 @@ void LevelController::Move(int step) {
     if (_moving || !TabA || !TabB) return;
     _moving = true;
     _page += step;
-    const bool useA = TabA->GetTransform().localPosition.x != 0.0f;
+    const bool useA = TabA->GetTransform().LocalPosition().x != 0.0f;
     SceneObject& hidden = useA ? *TabA : *TabB;
     hidden.SetActive(true);
-    hidden.GetTransform().localPosition = {step * PAGE_DISTANCE, 0.0f, 0.0f};
+    hidden.GetTransform().SetLocalPosition({step * PAGE_DISTANCE, 0.0f, 0.0f});
     FillPage(useA ? PageA : PageB, _page);
 
     TweenScheduler& tweens = Engine::Current()->Tweens();
     const auto slide = [&tweens, step](SceneObject& tab) {
         Transform* transform = &tab.GetTransform();
         return tweens.TweenFloat(
-            transform, [transform] { return transform->localPosition.x; },
-            [transform](float x) { transform->localPosition.x = x; }, transform->localPosition.x - step * PAGE_DISTANCE,
+            transform, [transform] { return transform->LocalPosition().x; },
+            [transform](float x) { transform->SetLocalPositionX(x); }, transform->LocalPosition().x - step * PAGE_DISTANCE,
             PAGE_TIME);
     };
     slide(*TabA);
@@ -100,7 +100,7 @@ void LevelController::UpdateArrows() {
 
 void LevelController::PutAwayWaitingHolder() {
     for (SceneObject* tab : {TabA, TabB})
-        if (tab && tab->GetTransform().localPosition.x != 0.0f) tab->SetActive(false);
+        if (tab && tab->GetTransform().LocalPosition().x != 0.0f) tab->SetActive(false);
 }
 
 void LevelController::ShowLoadingUI() {

@@ -31,8 +31,8 @@ void PieceMotion::LateUpdate() {
     } else {
         scale.y = 1.0f + 0.03f * std::sin(t * 3.0f);
     }
-    _body->localPosition = offset;
-    _body->localScale = scale;
+    _body->SetLocalPosition(offset);
+    _body->SetLocalScale(scale);
     _body->SetLocalEulerAngles(tilt);
 }
 

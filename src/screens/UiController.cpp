@@ -61,7 +61,7 @@ void UiController::ShowGameOverUI() {
     Hide(Game);
     Show(Over);
     for (SceneObject* object : Level) {
-        object->GetTransform().localPosition = {MOVE_DISTANCE, 0.0f, 0.0f};
+        object->GetTransform().SetLocalPosition({MOVE_DISTANCE, 0.0f, 0.0f});
         object->SetActive(true);
     }
 }
@@ -81,11 +81,11 @@ void UiController::Hide(const std::vector<SceneObject*>& group) {
 void UiController::SlideTo(SceneObject* object, float x) {
     Transform* transform = &object->GetTransform();
     Engine::Current()->Tweens().TweenFloat(
-        transform, [transform] { return transform->localPosition.x; },
-        [transform](float value) { transform->localPosition.x = value; }, x, MOVE_TIME);
+        transform, [transform] { return transform->LocalPosition().x; },
+        [transform](float value) { transform->SetLocalPositionX(value); }, x, MOVE_TIME);
 }
 
-void UiController::SlideBy(SceneObject* object, float dx) { SlideTo(object, object->GetTransform().localPosition.x + dx); }
+void UiController::SlideBy(SceneObject* object, float dx) { SlideTo(object, object->GetTransform().LocalPosition().x + dx); }
 
 void UiController::SlideGroupTo(const std::vector<SceneObject*>& group, float x) {
     for (SceneObject* object : group) SlideTo(object, x);

@@ -135,13 +135,13 @@ TEST_F(ScreensTest, SettingsAndBackSlideTheStrip) {
     Open(kClearBoard, 2, false);
     ButtonOn(*Ui().Title.front(), "SettingButton").Click();
     h.RunSeconds(0.3f);
-    EXPECT_EQ(Ui().Setting.front()->GetTransform().localPosition.x, 0.0f);
+    EXPECT_EQ(Ui().Setting.front()->GetTransform().LocalPosition().x, 0.0f);
     ButtonOn(*Ui().Setting.front(), "TitleBackButton").Click();
     h.RunSeconds(0.3f);
-    EXPECT_EQ(Ui().Title.front()->GetTransform().localPosition.x, 0.0f);
+    EXPECT_EQ(Ui().Title.front()->GetTransform().LocalPosition().x, 0.0f);
     ButtonOn(*Ui().Title.front(), "LevelButton").Click();
     h.RunSeconds(0.3f);
-    EXPECT_EQ(Ui().Level.front()->GetTransform().localPosition.x, 0.0f);
+    EXPECT_EQ(Ui().Level.front()->GetTransform().LocalPosition().x, 0.0f);
 }
 
 // The names of the objects Tab visits, from the first press until the focus comes round again.

@@ -104,12 +104,12 @@ bool GameHarness::RunUntilSettled(float limit) {
         static_cast<int>(limit / _driver->Runner().FrameTime()));
 }
 
-glm::vec3 GameHarness::PiecePosition() const { return Piece().GetTransform().localPosition; }
+glm::vec3 GameHarness::PiecePosition() const { return Piece().GetTransform().LocalPosition(); }
 
 bool GameHarness::HasWallAt(int x, int z) const {
     for (const auto& object : _driver->GetEngine().ActiveScene().Objects()) {
         if (object->IsDestroyed() || object->tag != "Wall") continue;
-        const glm::vec3 at = object->GetTransform().localPosition;
+        const glm::vec3 at = object->GetTransform().LocalPosition();
         if (at.x == static_cast<float>(x) && at.z == static_cast<float>(z) && at.y == 1.0f) return true;
     }
     return false;

@@ -94,7 +94,7 @@ TEST(Outcome, ABoxedInPieceLosesAndThePanelsFollow) {
     h.RunSeconds(0.1f);
     EXPECT_TRUE(Shown(ui.Over));
     EXPECT_TRUE(ui.IsGameOver());
-    EXPECT_EQ(ui.Level.front()->GetTransform().localPosition.x, UiController::MOVE_DISTANCE);
+    EXPECT_EQ(ui.Level.front()->GetTransform().LocalPosition().x, UiController::MOVE_DISTANCE);
     EXPECT_TRUE(AdsController::Instance()->InterstitialRequests().empty());
     h.RunSeconds(0.5f);
     EXPECT_EQ(AdsController::Instance()->InterstitialRequests().size(), 1u);

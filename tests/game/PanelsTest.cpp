@@ -10,7 +10,7 @@ namespace {
 
 const std::vector<std::string> kBoard = {"#####", "#SC.#", "#####"};
 
-float X(const std::vector<SceneObject*>& group) { return group.front()->GetTransform().localPosition.x; }
+float X(const std::vector<SceneObject*>& group) { return group.front()->GetTransform().LocalPosition().x; }
 
 TEST(Panels, TheFirstLoadShowsTheTitleAndLaterLoadsPlayAtOnce) {
     GameHarness h;
@@ -56,7 +56,7 @@ TEST(Panels, AfterAGameOverTheStagesSlideInBesideTheGameOverPanel) {
     GameHarness h;
     h.Load(kBoard, 2, false);
     UiController& ui = *UiController::Instance();
-    ui.Level.front()->GetTransform().localPosition.x = -300.0f;
+    ui.Level.front()->GetTransform().SetLocalPositionX(-300.0f);
     ui.ShowGameOverUI();
     EXPECT_EQ(X(ui.Level), 750.0f);
     EXPECT_TRUE(ui.Over.front()->ActiveSelf());

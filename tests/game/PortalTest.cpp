@@ -31,7 +31,7 @@ TEST(Portal, ATransferShrinksMovesAndGrowsThePieceOnItsMarks) {
     h.RunSeconds(1.0f);
     auto portals = Portals(h);
     ASSERT_EQ(portals.size(), 2u);
-    EXPECT_EQ(portals[0]->GetTransform().localPosition, glm::vec3(3, 0, 1));
+    EXPECT_EQ(portals[0]->GetTransform().LocalPosition(), glm::vec3(3, 0, 1));
     EXPECT_EQ(portals[0]->Id(), 1);
     EXPECT_EQ(portals[0]->TargetId(), 2);
 
@@ -45,7 +45,7 @@ TEST(Portal, ATransferShrinksMovesAndGrowsThePieceOnItsMarks) {
     EXPECT_EQ(h.PiecePosition(), glm::vec3(6, 1, 1));
     EXPECT_TRUE(h.Piece().IsMoving());
     h.RunSeconds(0.25f);
-    EXPECT_NEAR(h.Piece().GetTransform().localScale.x, 1.0f, 1e-4);
+    EXPECT_NEAR(h.Piece().GetTransform().LocalScale().x, 1.0f, 1e-4);
     EXPECT_FALSE(h.Piece().IsMoving());
     // The next cast starts on the exit cell and does not meet the exit portal.
     EXPECT_EQ(h.Swipe('R'), MoveResult::Slide);

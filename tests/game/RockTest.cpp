@@ -41,7 +41,7 @@ TEST(Rock, ThreeCellsAwayIsReachedThenPushedAndOnlyItsFallReleasesThePiece) {
     const float began = h.Now();
     h.RunSeconds(0.35f);
     EXPECT_TRUE(h.Native().Vibrations().empty()) << "contact comes when the piece arrives, after 0.4 s";
-    EXPECT_EQ(rock->GetTransform().localPosition.x, 4.0f);
+    EXPECT_EQ(rock->GetTransform().LocalPosition().x, 4.0f);
     h.RunSeconds(0.05f);
     EXPECT_THAT(h.Native().Vibrations(), ElementsAre(50));
     EXPECT_THAT(Only(h.Sounds(), "PlayHit"), ElementsAre("PlayHit"));
@@ -50,13 +50,13 @@ TEST(Rock, ThreeCellsAwayIsReachedThenPushedAndOnlyItsFallReleasesThePiece) {
     EXPECT_EQ(h.PiecePosition(), glm::vec3(3, 1, 1));
     h.RunSeconds(0.2f);
     EXPECT_THAT(h.Triggers(), ElementsAre("Run", "Hit", "Idle", "Idle"));
-    EXPECT_GT(rock->GetTransform().localPosition.x, 4.0f) << "the rock is on its way to the wall";
+    EXPECT_GT(rock->GetTransform().LocalPosition().x, 4.0f) << "the rock is on its way to the wall";
     EXPECT_TRUE(h.Piece().IsMoving()) << "held until the rock has fallen";
 
     ASSERT_TRUE(h.RunUntilSettled());
     // 0.4 s to reach the rock, then 0.25 s for each of the rock's three units to the wall cell.
     EXPECT_NEAR(h.Now() - began, 0.4f + 0.75f, 0.05f);
-    EXPECT_EQ(rock->GetTransform().localPosition, glm::vec3(7, 1, 1)) << "it ends on the wall's cell";
+    EXPECT_EQ(rock->GetTransform().LocalPosition(), glm::vec3(7, 1, 1)) << "it ends on the wall's cell";
     EXPECT_FALSE(rock->GetComponent<BoxCollider>()->IsEnabled());
     SceneObject& block = rock->GetTransform().GetChild(0)->Object();
     ASSERT_NE(block.GetComponent<RigidBody>(), nullptr);
@@ -94,7 +94,7 @@ TEST(Rock, APushThatMeetsNothingReleasesThePiece) {
     h.RunSeconds(0.1f);
     EXPECT_FALSE(h.Piece().IsMovingRock());
     EXPECT_EQ(h.Log().Count(LogLevel::Error, "cannot be pushed: nothing stops it"), 1);
-    EXPECT_EQ(RockObject(h)->GetTransform().localPosition.x, 2.0f);
+    EXPECT_EQ(RockObject(h)->GetTransform().LocalPosition().x, 2.0f);
 }
 
 }  // namespace

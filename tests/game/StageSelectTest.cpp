@@ -78,7 +78,7 @@ struct StageSelect : ::testing::Test {
             if (SceneObject* found = Named(child->Object(), name)) return found;
         return nullptr;
     }
-    float X(const SceneObject* tab) const { return tab->GetTransform().localPosition.x; }
+    float X(const SceneObject* tab) const { return tab->GetTransform().LocalPosition().x; }
 };
 
 // Stages each slot of a page holder shows; 0 for a hidden slot.
@@ -289,14 +289,14 @@ TEST_F(StageSelect, TheTitleButtonOpensTheGridAndTheBackButtonReturns) {
     UiSystem& canvas = *UiSystem::Current();
     Click(Named(*ui.Title.front(), "LevelButton"));
     h.RunSeconds(0.3f);
-    EXPECT_EQ(ui.Level.front()->GetTransform().localPosition.x, 0.0f);
-    EXPECT_EQ(ui.Title.front()->GetTransform().localPosition.x, -750.0f);
+    EXPECT_EQ(ui.Level.front()->GetTransform().LocalPosition().x, 0.0f);
+    EXPECT_EQ(ui.Title.front()->GetTransform().LocalPosition().x, -750.0f);
     EXPECT_TRUE(canvas.arrowKeys) << "arrow keys move the focus across the grid";
 
     Click(Named(*ui.Level.front(), "TitleBackButton"));
     h.RunSeconds(0.3f);
-    EXPECT_EQ(ui.Level.front()->GetTransform().localPosition.x, 750.0f);
-    EXPECT_EQ(ui.Title.front()->GetTransform().localPosition.x, 0.0f);
+    EXPECT_EQ(ui.Level.front()->GetTransform().LocalPosition().x, 750.0f);
+    EXPECT_EQ(ui.Title.front()->GetTransform().LocalPosition().x, 0.0f);
 }
 
 TEST_F(StageSelect, TheKeyboardChoosesAStageWithoutStartingTheBoardBelow) {

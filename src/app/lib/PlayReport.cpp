@@ -30,7 +30,7 @@ nlohmann::json PlayReport::State() {
             if (object->IsDestroyed() || object->name != "Canvas") continue;
             for (Transform* child : object->GetTransform().Children()) {
                 const SceneObject& panel = child->Object();
-                const float x = child->localPosition.x;
+                const float x = child->LocalPosition().x;
                 if (panel.ActiveInHierarchy() && x > -375.0f && x < 375.0f) panels.push_back(panel.name);
             }
         }
@@ -58,7 +58,7 @@ nlohmann::json PlayReport::Summary() const {
     report["time"] = game ? std::round(static_cast<double>(game->Timer()) * 1000.0) / 1000.0 : 0.0;
     const Player* player = game ? game->GetPlayer() : nullptr;
     if (player) {
-        const glm::vec3 at = player->GetTransform().localPosition;
+        const glm::vec3 at = player->GetTransform().LocalPosition();
         report["piece"] = {std::lround(at.x), std::lround(at.z)};
     } else {
         report["piece"] = nullptr;

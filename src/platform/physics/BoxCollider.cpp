@@ -19,6 +19,21 @@ BoxCollider::BoxCollider() : _creationIndex(g_nextCreationIndex++) {
 
 BoxCollider::~BoxCollider() {
     if (_world) _world->Leave(*this);
+    // The object's transform outlives its components.
+    if (_watching) GetTransform().RemoveWatcher(*this);
+}
+
+void BoxCollider::OnAttached() {
+    GetTransform().AddWatcher(*this);
+    _watching = true;
+}
+
+void BoxCollider::TransformMoved() {
+    if (_world && !_moveNoted) {
+        _moveNoted = true;
+        _movedAt = _world->_moved.size();
+        _world->_moved.push_back(this);
+    }
 }
 
 bool BoxCollider::ChainUnchanged() const {
@@ -29,8 +44,8 @@ bool BoxCollider::ChainUnchanged() const {
         const Link& link = _chain[level];
         const Transform* at = link.transform;
         const Transform* parent = level + 1 < _chain.size() ? _chain[level + 1].transform : nullptr;
-        if (at->Parent() != parent || link.position != at->localPosition || link.rotation != at->localRotation ||
-            link.scale != at->localScale)
+        if (at->Parent() != parent || link.position != at->LocalPosition() || link.rotation != at->LocalRotation() ||
+            link.scale != at->LocalScale())
             return false;
     }
     return true;
@@ -39,7 +54,7 @@ bool BoxCollider::ChainUnchanged() const {
 void BoxCollider::Rebuild() const {
     _chain.clear();
     for (const Transform* at = &GetTransform(); at; at = at->Parent())
-        _chain.push_back({at, at->localPosition, at->localRotation, at->localScale});
+        _chain.push_back({at, at->LocalPosition(), at->LocalRotation(), at->LocalScale()});
 
     glm::mat4 world(1.0f);
     glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);

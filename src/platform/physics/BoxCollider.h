@@ -4,6 +4,7 @@
 // from the object. A collider switched off is neither cast at nor touched.
 #include "platform/physics/OrientedBox.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/Transform.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -18,7 +19,7 @@ class PhysicsWorld;
 class RigidBody;
 class Transform;
 
-class BoxCollider : public Component {
+class BoxCollider : public Component, private TransformWatcher {
 public:
     // Joins the physics world of the current engine, if it has one.
     BoxCollider();
@@ -42,6 +43,11 @@ public:
 private:
     friend class PhysicsWorld;
 
+    // Watches its own transform (and so every one above it): the world then looks at where the
+    // box went at its next refresh, instead of looking at every box's transforms.
+    void OnAttached() override;
+    void TransformMoved() override;
+
     // One transform of the chain from the object up to its root, as it stood when the box was made.
     struct Link {
         const Transform* transform;
@@ -61,6 +67,10 @@ private:
     bool _large = false;
     int _cellLowX = 0, _cellLowZ = 0, _cellHighX = -1, _cellHighZ = -1;
     std::uint32_t _stamp = 0;
+    // Waiting in the world's list of moved boxes (at that place); watching its transform.
+    bool _moveNoted = false;
+    std::size_t _movedAt = 0;
+    bool _watching = false;
 
     mutable bool _boxValid = false;
     mutable glm::vec3 _boxCenter{0.0f};

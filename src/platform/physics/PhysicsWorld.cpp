@@ -64,6 +64,8 @@ void PhysicsWorld::Leave(BoxCollider& collider) {
     collider._world = nullptr;
     if (collider._indexed) Unfile(collider);
     std::erase(_unfiled, &collider);
+    if (collider._moveNoted) _moved[collider._movedAt] = nullptr;
+    collider._moveNoted = false;
     std::erase_if(_contacts, [&](const Pair& pair) { return pair.first == &collider || pair.second == &collider; });
 }
 
@@ -159,9 +161,13 @@ void PhysicsWorld::Refresh(bool all) const {
         if (!collider->_indexed) File(*collider);
     _unfiled.clear();
     if (!all) return;
-    for (BoxCollider* collider : _colliders) {
-        // A box whose transforms stand as they did is where it was filed.
-        if (!collider || collider->ChainUnchanged()) continue;
+    // Only boxes whose transforms changed can have left their cells.
+    _movedNow.swap(_moved);
+    for (BoxCollider* collider : _movedNow) {
+        if (!collider) continue;  // left the world since it moved
+        collider->_moveNoted = false;
+        // Not filed yet (filing places it), or moved back to where it was filed.
+        if (!collider->_indexed || collider->ChainUnchanged()) continue;
         int lowX = 0, lowZ = 0, highX = 0, highZ = 0;
         const bool small = CellRange(collider->WorldBox(), lowX, lowZ, highX, highZ, kLargeCells);
         if (small == !collider->_large && (collider->_large || (lowX == collider->_cellLowX && lowZ == collider->_cellLowZ &&
@@ -170,6 +176,7 @@ void PhysicsWorld::Refresh(bool all) const {
         Unfile(*collider);
         File(*collider);
     }
+    _movedNow.clear();
 }
 
 void PhysicsWorld::RefreshForQuery() const {

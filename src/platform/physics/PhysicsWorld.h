@@ -125,6 +125,8 @@ private:
     mutable std::unordered_map<std::int64_t, std::vector<BoxCollider*>> _grid;
     mutable std::vector<BoxCollider*> _largeColliders;
     mutable std::vector<BoxCollider*> _unfiled;
+    // Filed boxes whose transforms changed since the last refresh.
+    mutable std::vector<BoxCollider*> _moved, _movedNow;
     mutable std::uint64_t _filedPhase = ~std::uint64_t{0};
     mutable std::uint32_t _stamp = 0;
     std::vector<RigidBody*> _bodies;

@@ -25,6 +25,10 @@ public:
     // attaching one gives the scene a new version (Scene::Version).
     virtual bool Listed() const { return false; }
 
+protected:
+    // Called once the component belongs to its object (Object() and GetTransform() work).
+    virtual void OnAttached() {}
+
 private:
     friend class SceneObject;
     friend class Engine;

@@ -32,6 +32,7 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->_object = this;
     Component& added = *component;
+    added.OnAttached();
     if (auto* behaviour = dynamic_cast<Behaviour*>(&added)) {
         _behaviours.push_back(behaviour);
         _scene->AddHooked(*behaviour);

@@ -20,31 +20,41 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
     }
+    Moved();
+}
+
+void Transform::RemoveWatcher(TransformWatcher& watcher) {
+    _watchers.erase(std::remove(_watchers.begin(), _watchers.end(), &watcher), _watchers.end());
+}
+
+void Transform::Moved() {
+    for (TransformWatcher* watcher : _watchers) watcher->TransformMoved();
+    for (Transform* child : _children) child->Moved();
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                      glm::scale(glm::mat4(1.0f), _localScale);
     return _parent ? _parent->LocalToWorld() * local : local;
 }
 
 glm::vec3 Transform::Position() const {
-    if (!_parent) return localPosition;
-    return glm::vec3(_parent->LocalToWorld() * glm::vec4(localPosition, 1.0f));
+    if (!_parent) return _localPosition;
+    return glm::vec3(_parent->LocalToWorld() * glm::vec4(_localPosition, 1.0f));
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world);
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
 }
 
-glm::quat Transform::Rotation() const { return _parent ? _parent->Rotation() * localRotation : localRotation; }
+glm::quat Transform::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
 
 void Transform::SetRotation(const glm::quat& world) {
-    localRotation = _parent ? glm::inverse(_parent->Rotation()) * world : world;
+    SetLocalRotation(_parent ? glm::inverse(_parent->Rotation()) * world : world);
 }
 
 glm::quat Transform::Euler(const glm::vec3& degrees) {
@@ -55,8 +65,8 @@ glm::quat Transform::Euler(const glm::vec3& degrees) {
 
 glm::vec3 Transform::LocalEulerAngles() const {
     // Inverse of Euler(): yaw from the forward axis, pitch from its height, roll from the up axis.
-    const glm::vec3 forward = localRotation * glm::vec3(0, 0, 1);
-    const glm::vec3 up = localRotation * glm::vec3(0, 1, 0);
+    const glm::vec3 forward = _localRotation * glm::vec3(0, 0, 1);
+    const glm::vec3 up = _localRotation * glm::vec3(0, 1, 0);
     const float pitch = glm::degrees(std::asin(std::clamp(-forward.y, -1.0f, 1.0f)));
     const float yaw = glm::degrees(std::atan2(forward.x, forward.z));
     const glm::quat yawPitch = Euler({pitch, yaw, 0});
@@ -65,7 +75,7 @@ glm::vec3 Transform::LocalEulerAngles() const {
     return {pitch, yaw, roll};
 }
 
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = Euler(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(Euler(degrees)); }
 
 glm::vec3 Transform::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Transform::Up() const { return Rotation() * glm::vec3(0, 1, 0); }

@@ -10,6 +10,16 @@ namespace quorvale {
 
 class SceneObject;
 
+// Told when the transform it watches, or one above it, changes: its place in the world may have
+// moved. Watchers are told at once, inside the change.
+class TransformWatcher {
+public:
+    virtual void TransformMoved() = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : _owner(owner) {}
@@ -23,9 +33,33 @@ public:
     // Re-parents; with keepWorld the world position and rotation stay as they were.
     void SetParent(Transform* parent, bool keepWorld = true);
 
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    const glm::vec3& LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(const glm::vec3& position) {
+        _localPosition = position;
+        Moved();
+    }
+    void SetLocalPositionX(float x) {
+        _localPosition.x = x;
+        Moved();
+    }
+    void SetLocalPositionY(float y) {
+        _localPosition.y = y;
+        Moved();
+    }
+    const glm::quat& LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(const glm::quat& rotation) {
+        _localRotation = rotation;
+        Moved();
+    }
+    const glm::vec3& LocalScale() const { return _localScale; }
+    void SetLocalScale(const glm::vec3& scale) {
+        _localScale = scale;
+        Moved();
+    }
+
+    // A watcher hears of every change to this transform and to those above it, until removed.
+    void AddWatcher(TransformWatcher& watcher) { _watchers.push_back(&watcher); }
+    void RemoveWatcher(TransformWatcher& watcher);
 
     glm::vec3 Position() const;
     void SetPosition(const glm::vec3& world);
@@ -45,9 +79,16 @@ public:
     static glm::quat Euler(const glm::vec3& degrees);
 
 private:
+    // Tells the watchers of this transform and of every one below it.
+    void Moved();
+
     SceneObject& _owner;
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    glm::vec3 _localPosition{0.0f};
+    glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 _localScale{1.0f};
+    std::vector<TransformWatcher*> _watchers;
 };
 
 }  // namespace quorvale

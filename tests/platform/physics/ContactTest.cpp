@@ -50,7 +50,7 @@ TEST_F(ContactTest, SlidingPieceBeginsAndEndsEachTileOnce) {
 
     // The piece slides to x = 3 over 60 frames, as a tween would move it.
     for (int frame = 1; frame <= 60; ++frame) {
-        piece.GetTransform().localPosition.x = 3.0f * static_cast<float>(frame) / 60.0f;
+        piece.GetTransform().SetLocalPositionX(3.0f * static_cast<float>(frame) / 60.0f);
         engine.Frame(1.0f / 60.0f);
     }
     for (int frame = 0; frame < 30; ++frame) engine.Frame(1.0f / 60.0f);
@@ -115,7 +115,7 @@ TEST_F(ContactTest, EventsOfOneStepGoOutAfterAllPairsAreKnown) {
     Steps(1);
     journal.clear();
 
-    piece.GetTransform().localPosition.x = 1;
+    piece.GetTransform().SetLocalPositionX(1);
     Steps(5);
     // Ends before begins; each in the creation order of the colliders.
     EXPECT_THAT(journal, ElementsAre("tile0.End:piece", "piece.End:tile0", "coin.Begin:piece", "piece.Begin:coin",
@@ -155,7 +155,7 @@ TEST_F(ContactTest, FailingHandlerIsLoggedAndOthersStillHear) {
 TEST_F(ContactTest, TurnedBlockTouchesOnlyWhereItsBoxReaches) {
     Listen(Tile("tile", 0));
     SceneObject& block = Box("block", "Untagged", kDebris, {1.15f, 0, 1.15f});
-    block.GetTransform().localRotation = Transform::Euler({0, 45, 0});
+    block.GetTransform().SetLocalRotation(Transform::Euler({0, 45, 0}));
     auto& body = block.AddComponent<RigidBody>();
     body.useGravity = false;
     Listen(block);
@@ -167,7 +167,7 @@ TEST_F(ContactTest, TurnedBlockTouchesOnlyWhereItsBoxReaches) {
     EXPECT_THAT(journal, IsEmpty());
 
     // Now the edge lies on x + z = 0.89, past the corner.
-    block.GetTransform().localPosition = {0.8f, 0, 0.8f};
+    block.GetTransform().SetLocalPosition({0.8f, 0, 0.8f});
     Steps(1);
     EXPECT_THAT(journal, ElementsAre("tile.Begin:block", "block.Begin:tile"));
 }

@@ -21,10 +21,38 @@ TEST_F(GridTest, AMovedColliderIsFoundAtItsNewCellsFromTheNextFrame) {
     Steps(1);
     EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "wall");
     // Moved off the line, then onto another one far away.
-    wall.GetTransform().localPosition = {40.0f, 1.0f, 30.0f};
+    wall.GetTransform().SetLocalPosition({40.0f, 1.0f, 30.0f});
     Steps(1);
     EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "none");
     EXPECT_EQ(Hit({40, 1, 0}, {40, 1, 50}), "wall");
+}
+
+TEST_F(GridTest, BoxesFollowTheirParentsAndNewParentsAcrossCells) {
+    SceneObject& group = engine.CreateObject("group");
+    SceneObject& wall = Wall("wall", 5.0f);
+    wall.GetTransform().SetParent(&group.GetTransform());
+    SceneObject& other = engine.CreateObject("other");
+    other.GetTransform().SetLocalPosition({0.0f, 0.0f, 60.0f});
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "wall");
+    // The parent moves: the box goes with it, far from where it was filed.
+    group.GetTransform().SetLocalPosition({0.0f, 0.0f, 30.0f});
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "none");
+    EXPECT_EQ(Hit({0, 1, 30}, {10, 1, 30}), "wall");
+    // Put under another parent, keeping its local place.
+    wall.GetTransform().SetParent(&other.GetTransform(), false);
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 30}, {10, 1, 30}), "none");
+    EXPECT_EQ(Hit({0, 1, 60}, {10, 1, 60}), "wall");
+    // Moved and then destroyed before the world looked again: gone, and nothing else is hurt.
+    SceneObject& brief = Wall("brief", 7.0f);
+    Steps(1);
+    brief.GetTransform().SetLocalPositionX(8.0f);
+    engine.Destroy(brief);
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "none");
+    EXPECT_EQ(Hit({0, 1, 60}, {10, 1, 60}), "wall");
 }
 
 TEST_F(GridTest, LongLinesAndLargeBoxesFindTheNearestAndTheEarlierOnATie) {

@@ -127,20 +127,20 @@ const CastCase kCases[] = {
          "older", 2.5f),
     Case("RotatedBoxMetAtItsCorner",
          [](LineCastCase& b) {
-             b.Wall("diamond", 4).GetTransform().localRotation = Transform::Euler({0, 45, 0});
+             b.Wall("diamond", 4).GetTransform().SetLocalRotation(Transform::Euler({0, 45, 0}));
          },
          "diamond", 4.0f - std::sqrt(0.5f)),
     Case("QuarterTurnedParentTurnsTheBox",
          [](LineCastCase& b) {
              SceneObject& group = b.engine.CreateObject("group");
-             group.GetTransform().localPosition = {2, 0, 0};
-             group.GetTransform().localRotation = Transform::Euler({0, 90, 0});
+             group.GetTransform().SetLocalPosition({2, 0, 0});
+             group.GetTransform().SetLocalRotation(Transform::Euler({0, 90, 0}));
              // Local (0, 1, 2) lands on (4, 1, 0); its long local z side lies along world x.
              b.Box("long", "Wall", kWall, {0, 1, 2}, {1, 1, 3}, &group.GetTransform());
          },
          "long", 2.5f),
     Case("ScaledObject",
-         [](LineCastCase& b) { b.Wall("wide", 5).GetTransform().localScale = {3, 1, 1}; },
+         [](LineCastCase& b) { b.Wall("wide", 5).GetTransform().SetLocalScale({3, 1, 1}); },
          "wide", 3.5f),
     Case("OffsetCentre",
          [](LineCastCase& b) { b.Wall("offset", 5).GetComponent<BoxCollider>()->center = {-1, 0, 0}; },
@@ -217,11 +217,11 @@ TEST_F(LineCastTest, FollowsTransformsChangedAfterACast) {
     ASSERT_TRUE(world.LineCast(kOrigin, kFarRight, hit));
     EXPECT_FLOAT_EQ(hit.distance, 2.5f);
 
-    wall.GetTransform().localPosition.x = 6;
+    wall.GetTransform().SetLocalPositionX(6);
     ASSERT_TRUE(world.LineCast(kOrigin, kFarRight, hit));
     EXPECT_FLOAT_EQ(hit.distance, 5.5f) << "the object moved";
 
-    root.GetTransform().localPosition.x = -2;
+    root.GetTransform().SetLocalPositionX(-2);
     ASSERT_TRUE(world.LineCast(kOrigin, kFarRight, hit));
     EXPECT_FLOAT_EQ(hit.distance, 3.5f) << "its parent moved";
 
@@ -230,7 +230,7 @@ TEST_F(LineCastTest, FollowsTransformsChangedAfterACast) {
     EXPECT_FLOAT_EQ(hit.distance, 2.5f) << "the collider grew";
 
     wall.GetTransform().SetParent(nullptr);
-    root.GetTransform().localPosition.x = 100;
+    root.GetTransform().SetLocalPositionX(100);
     ASSERT_TRUE(world.LineCast(kOrigin, kFarRight, hit));
     EXPECT_FLOAT_EQ(hit.distance, 2.5f) << "detached from the parent that moved away";
 }
@@ -238,7 +238,7 @@ TEST_F(LineCastTest, FollowsTransformsChangedAfterACast) {
 TEST(LineCastWithoutWorld, MissesAndLeavesTheHitEmpty) {
     Engine engine;
     SceneObject& wall = engine.CreateObject("wall");
-    wall.GetTransform().localPosition = {3, 1, 0};
+    wall.GetTransform().SetLocalPosition({3, 1, 0});
     wall.AddComponent<BoxCollider>();
     RaycastHit hit;
     hit.distance = 7;
@@ -250,7 +250,7 @@ TEST(LineCastWorldAddedLate, SeesCollidersMadeBeforeItInCreationOrder) {
     Engine engine;
     auto wall = [&](const std::string& name) -> SceneObject& {
         SceneObject& object = engine.CreateObject(name);
-        object.GetTransform().localPosition = {3, 1, 0};
+        object.GetTransform().SetLocalPosition({3, 1, 0});
         object.AddComponent<BoxCollider>();
         return object;
     };

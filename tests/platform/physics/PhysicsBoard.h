@@ -50,7 +50,7 @@ protected:
         SceneObject& object = engine.CreateObject(name, parent ? parent : &root.GetTransform());
         object.tag = tag;
         object.layer = layer;
-        object.GetTransform().localPosition = position;
+        object.GetTransform().SetLocalPosition(position);
         object.AddComponent<BoxCollider>().size = size;
         return object;
     }

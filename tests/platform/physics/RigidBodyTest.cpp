@@ -14,7 +14,7 @@ using RigidBodyTest = PhysicsBoard;
 SceneObject& Block(Engine& engine, const std::string& name, const glm::vec3& position) {
     SceneObject& block = engine.CreateObject(name);
     block.layer = kDebris;
-    block.GetTransform().localPosition = position;
+    block.GetTransform().SetLocalPosition(position);
     return block;
 }
 

@@ -42,7 +42,7 @@ protected:
         SceneObject& eye = engine->CreateObject("Main Camera");
         eye.tag = "MainCamera";
         eye.AddComponent<Camera>().orthographicSize = 8.0f;
-        eye.GetTransform().localPosition = {0.0f, 20.0f, 0.0f};
+        eye.GetTransform().SetLocalPosition({0.0f, 20.0f, 0.0f});
         eye.GetTransform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     }
     void TearDown() override {
@@ -51,7 +51,7 @@ protected:
 
     MeshRenderer& Mesh(const std::string& name, MeshKind kind, const glm::vec3& at, const glm::vec4& color) {
         SceneObject& object = engine->CreateObject(name);
-        object.GetTransform().localPosition = at;
+        object.GetTransform().SetLocalPosition(at);
         auto& mesh = object.AddComponent<MeshRenderer>();
         mesh.mesh = kind;
         mesh.material.color = color;
@@ -169,11 +169,11 @@ TEST_F(GlRendererTest, DrawsShadowsParticlesPanelsAndLabels) {
     Mesh("Floor", MeshKind::Box, {0.0f, 0.0f, 0.0f}, {0.95f, 0.95f, 0.95f, 1.0f}).size = {6.0f, 1.0f, 6.0f};
     Mesh("Piece", MeshKind::Capsule, {0.0f, 1.0f, 0.0f}, {0.3f, 0.8f, 0.4f, 1.0f}).castsShadow = true;
     SceneObject& fx = engine->CreateObject("Sparkle");
-    fx.GetTransform().localPosition = {2.0f, 1.0f, 2.0f};
+    fx.GetTransform().SetLocalPosition({2.0f, 1.0f, 2.0f});
     fx.AddComponent<ParticleSystem>().duration = 5.0f;
 
     SceneObject& hud = engine->CreateObject("Hud");
-    hud.GetTransform().localPosition = {375.0f, 1200.0f, 0.0f};
+    hud.GetTransform().SetLocalPosition({375.0f, 1200.0f, 0.0f});
     auto& panel = hud.AddComponent<Panel>();
     panel.size = {600.0f, 120.0f};
     panel.color = {0.0f, 0.0f, 0.0f, 0.8f};

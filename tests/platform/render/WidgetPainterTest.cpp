@@ -71,7 +71,7 @@ protected:
     }
     SceneObject& Object(const std::string& name, glm::vec2 at) {
         SceneObject& object = engine->CreateObject(name);
-        object.GetTransform().localPosition = {at.x, at.y, 0.0f};
+        object.GetTransform().SetLocalPosition({at.x, at.y, 0.0f});
         return object;
     }
     Label& Caption(SceneObject& object, const std::string& text, glm::vec2 offset, float size = 18.0f) {

@@ -92,14 +92,14 @@ TEST_F(RuntimeTest, TemplateFieldsAreSetBeforeAwakeAndChildrenAreBuilt) {
     Template recipe{"Probe", [](SceneObject& root) {
                         root.AddComponent<Probe>().value = 7;
                         SceneObject& child = Engine::Current()->CreateObject("Model", &root.GetTransform());
-                        child.GetTransform().localPosition = {0, 0.5f, 0};
+                        child.GetTransform().SetLocalPosition({0, 0.5f, 0});
                     }};
     SceneObject& board = engine.CreateObject("Board");
-    board.GetTransform().localPosition = {10, 0, 0};
+    board.GetTransform().SetLocalPosition({10, 0, 0});
     SceneObject& made = Instantiate(recipe, {12, 1, 3}, glm::quat(1, 0, 0, 0), &board.GetTransform());
 
     EXPECT_EQ(made.GetComponent<Probe>()->seenInAwake, 7);
-    EXPECT_EQ(made.GetTransform().localPosition, glm::vec3(2, 1, 3)) << "world position kept under the parent";
+    EXPECT_EQ(made.GetTransform().LocalPosition(), glm::vec3(2, 1, 3)) << "world position kept under the parent";
     ASSERT_EQ(made.GetTransform().Children().size(), 1u);
     EXPECT_EQ(made.GetTransform().GetChild(0)->Position(), glm::vec3(12, 1.5f, 3));
 }
