@@ -91,11 +91,59 @@ std::string SerpentMoves() {
 }
 
 double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
 }  // namespace
+
+// Plays a stage from the scene on: after its start, each key in turn, timing every frame the
+// piece moves in. `cleared` says whether the stage was cleared at the end.
+std::vector<double> FramesWhileSliding(int stage, const std::vector<KeyCode>& keys, bool& cleared) {
+    std::vector<double> frames;
+    UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
+    UserData::SetCurrentStage(stage);
+    {
+        GameDriver driver;
+        Input& input = driver.GetInput();
+        HeadlessRunner& runner = driver.Runner();
+        driver.Load(GameScene::Name);
+        GameController& game = *GameController::Instance();
+        game.StartGame();
+        runner.RunFrames(90);
+        Player& piece = *game.GetPlayer();
+        for (const KeyCode key : keys) {
+            InputEvent press;
+            press.kind = InputEvent::Kind::KeyDown;
+            press.key = key;
+            input.Queue(press);
+            runner.Step();
+            while (piece.IsMoving() && !game.IsGameClear()) {
+                const auto begin = Clock::now();
+                runner.Step();
+                frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+            }
+        }
+        cleared = game.IsGameClear();
+    }
+    UserData::SetStore(nullptr);
+    return frames;
+}
+
+double Mean(const std::vector<double>& values) {
+    double total = 0;
+    for (double value : values) total += value;
+    return values.empty() ? 0.0 : total / static_cast<double>(values.size());
+}
+
+// A whole replay through the real scene, as the tools run it; the wall time it took goes to `wall`.
+nlohmann::json TimedReplay(const ReplayOptions& options, double& wall) {
+    const auto start = Clock::now();
+    nlohmann::json report = RunReplay(options);
+    wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return report;
+}
 
 int main() {
     Log::SetQuiet(true);
@@ -107,39 +155,14 @@ int main() {
     const std::string moves = SerpentMoves();
 
     // Frame cost while sliding: keys drive the serpent so no frame waits on a swipe.
-    std::vector<double> slidingFrames;
-    {
-        UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
-        UserData::SetCurrentStage(2);
-        GameDriver driver;
-        Input& input = driver.GetInput();
-        HeadlessRunner& runner = driver.Runner();
-        driver.Load(GameScene::Name);
-        GameController& game = *GameController::Instance();
-        game.StartGame();
-        runner.RunFrames(90);
-        Player& piece = *game.GetPlayer();
-        for (char move : moves) {
-            InputEvent key;
-            key.kind = InputEvent::Kind::KeyDown;
-            key.key = move == 'R' ? KeyCode::Right : move == 'L' ? KeyCode::Left : KeyCode::Up;
-            input.Queue(key);
-            runner.Step();
-            while (piece.IsMoving() && !game.IsGameClear()) {
-                const auto start = Clock::now();
-                runner.Step();
-                slidingFrames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            }
-        }
-        std::printf("board: %zu floor tiles, %zu walls; cleared: %s\n", Serpent().Path.size(), Serpent().Wall.size(),
-                    game.IsGameClear() ? "yes" : "no");
-        UserData::SetStore(nullptr);
-    }
-    double total = 0;
-    for (double ms : slidingFrames) total += ms;
+    std::vector<KeyCode> serpentKeys;
+    for (char move : moves) serpentKeys.push_back(move == 'R' ? KeyCode::Right : move == 'L' ? KeyCode::Left : KeyCode::Up);
+    bool cleared = false;
+    const std::vector<double> slidingFrames = FramesWhileSliding(2, serpentKeys, cleared);
+    std::printf("board: %zu floor tiles, %zu walls; cleared: %s\n", Serpent().Path.size(), Serpent().Wall.size(),
+                cleared ? "yes" : "no");
     std::printf("frame while sliding: mean %.4f ms, p99 %.4f ms over %zu frames (target: under 0.2 ms)\n",
-                total / static_cast<double>(slidingFrames.size()), Percentile(slidingFrames, 0.99),
-                slidingFrames.size());
+                Mean(slidingFrames), Percentile(slidingFrames, 0.99), slidingFrames.size());
 
     // A whole replay through the real scene, as the tools run it.
     ReplayOptions options;
@@ -147,53 +170,24 @@ int main() {
     options.stageFile = root / "Data" / "Stage_2.json";
     options.moves = moves;
     AssetLoader::SetRoot(root);
-    const auto start = Clock::now();
-    const nlohmann::json report = RunReplay(options);
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    double wall = 0.0;
+    const nlohmann::json report = TimedReplay(options, wall);
     const double played = report["time"].get<double>() + 3.0;
     std::printf("replay of %zu moves: outcome %s, %.2f s of play in %.4f s: %.0f times real time (target: over 200)\n",
                 moves.size(), report["outcome"].get<std::string>().c_str(), played, wall, played / wall);
 
     // The open board: frames while the piece crosses it, and the crossing replayed.
     std::ofstream(root / "Data" / "Stage_3.json") << OpenBoard().Encode();
-    std::vector<double> openFrames;
-    {
-        UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
-        UserData::SetCurrentStage(3);
-        GameDriver driver;
-        Input& input = driver.GetInput();
-        HeadlessRunner& runner = driver.Runner();
-        driver.Load(GameScene::Name);
-        GameController& game = *GameController::Instance();
-        game.StartGame();
-        runner.RunFrames(90);
-        Player& piece = *game.GetPlayer();
-        for (const KeyCode key : {KeyCode::Right, KeyCode::Up, KeyCode::Left}) {
-            InputEvent press;
-            press.kind = InputEvent::Kind::KeyDown;
-            press.key = key;
-            input.Queue(press);
-            runner.Step();
-            while (piece.IsMoving() && !game.IsGameClear()) {
-                const auto begin = Clock::now();
-                runner.Step();
-                openFrames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-            }
-        }
-        UserData::SetStore(nullptr);
-    }
-    double openTotal = 0;
-    for (double ms : openFrames) openTotal += ms;
+    const std::vector<double> openFrames =
+        FramesWhileSliding(3, {KeyCode::Right, KeyCode::Up, KeyCode::Left}, cleared);
     std::printf("%d x %d open board, frame while sliding: mean %.4f ms, p99 %.4f ms over %zu frames (target: under 0.2 ms)\n",
-                kOpen, kOpen, openTotal / static_cast<double>(std::max<std::size_t>(openFrames.size(), 1)),
-                openFrames.empty() ? 0.0 : Percentile(openFrames, 0.99), openFrames.size());
+                kOpen, kOpen, Mean(openFrames), Percentile(openFrames, 0.99), openFrames.size());
     ReplayOptions crossing;
     crossing.stage = 3;
     crossing.stageFile = root / "Data" / "Stage_3.json";
     crossing.moves = "R";
-    const auto crossStart = Clock::now();
-    const nlohmann::json crossed = RunReplay(crossing);
-    const double crossWall = std::chrono::duration<double>(Clock::now() - crossStart).count();
+    double crossWall = 0.0;
+    const nlohmann::json crossed = TimedReplay(crossing, crossWall);
     const double crossPlayed = crossed["time"].get<double>() + 3.0;
     std::printf("full-width slide replayed: piece ends at %s, %.2f s of play in %.4f s: %.0f times real time (target: over 100)\n",
                 crossed["piece"].dump().c_str(), crossPlayed, crossWall, crossPlayed / crossWall);

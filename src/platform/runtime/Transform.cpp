@@ -17,8 +17,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     _parent = parent;
     if (_parent) _parent->_children.push_back(this);
     if (keepWorld) {
-        SetPosition(worldPosition);
-        SetRotation(worldRotation);
+        // Set directly: the watchers hear of the new parent and place once, below.
+        _localPosition = LocalPositionFor(worldPosition);
+        _localRotation = LocalRotationFor(worldRotation);
     }
     Moved();
 }
@@ -43,9 +44,15 @@ glm::vec3 Transform::Position() const {
     return glm::vec3(_parent->LocalToWorld() * glm::vec4(_localPosition, 1.0f));
 }
 
-void Transform::SetPosition(const glm::vec3& world) {
-    SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world);
+glm::vec3 Transform::LocalPositionFor(const glm::vec3& world) const {
+    return _parent ? _parent->InverseTransformPoint(world) : world;
 }
+
+glm::quat Transform::LocalRotationFor(const glm::quat& world) const {
+    return _parent ? glm::inverse(_parent->Rotation()) * world : world;
+}
+
+void Transform::SetPosition(const glm::vec3& world) { SetLocalPosition(LocalPositionFor(world)); }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
@@ -53,9 +60,7 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 
 glm::quat Transform::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
 
-void Transform::SetRotation(const glm::quat& world) {
-    SetLocalRotation(_parent ? glm::inverse(_parent->Rotation()) * world : world);
-}
+void Transform::SetRotation(const glm::quat& world) { SetLocalRotation(LocalRotationFor(world)); }
 
 glm::quat Transform::Euler(const glm::vec3& degrees) {
     const glm::vec3 r = glm::radians(degrees);

@@ -81,6 +81,9 @@ public:
 private:
     // Tells the watchers of this transform and of every one below it.
     void Moved();
+    // The local values that put this transform at a world place and rotation under its parent.
+    glm::vec3 LocalPositionFor(const glm::vec3& world) const;
+    glm::quat LocalRotationFor(const glm::quat& world) const;
 
     SceneObject& _owner;
     Transform* _parent = nullptr;

@@ -83,6 +83,14 @@ struct IdleRun {
         runner->Run(stop);
         return Seconds();
     }
+    // Decorations rest from the first frame on, and the held frames keep the clock 20 times a second.
+    void RestAtOnce() {
+        FramePacer pacer;
+        pacer.inputHold = 0.0;
+        pacer.restAfter = 0.0;
+        pacer.restingRate = 20.0;
+        runner->SetPacer(pacer);
+    }
     double Seconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
@@ -116,11 +124,7 @@ TEST(DesktopRunnerTest, WhileTheDecorationsRestFramesKeepTheClockAndLeaveThePict
     IdleRun run;
     std::string error;
     ASSERT_TRUE(run.Open(error)) << error;
-    FramePacer pacer;
-    pacer.inputHold = 0.0;
-    pacer.restAfter = 0.0;
-    pacer.restingRate = 20.0;
-    run.runner->SetPacer(pacer);
+    run.RestAtOnce();
     auto& quitter = run.engine->CreateObject("Quitter").AddComponent<AtFrame>();
     quitter.frame = 6;
     quitter.action = [&run] { run.runner->RequestStop(); };
@@ -183,11 +187,7 @@ TEST(DesktopRunnerTest, WhileThePictureIsHeldAnExposeOrAWantedCaptureShowsAFrame
     IdleRun run;
     std::string error;
     ASSERT_TRUE(run.Open(error)) << error;
-    FramePacer pacer;
-    pacer.inputHold = 0.0;
-    pacer.restAfter = 0.0;
-    pacer.restingRate = 20.0;
-    run.runner->SetPacer(pacer);
+    run.RestAtOnce();
     SDL_Event expose{};
     expose.type = SDL_WINDOWEVENT;
     expose.window.event = SDL_WINDOWEVENT_EXPOSED;
