@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <stdlib.h>
 
 namespace quorvale {
 
@@ -33,7 +38,19 @@ Window::~Window() {
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+int Window::SoftwareRasteriserThreads(int width, int height, unsigned cores) {
+    constexpr long long kPixelsPerThread = 400'000;
+    const long long pixels = static_cast<long long>(std::max(width, 1)) * std::max(height, 1);
+    const long long wanted = (pixels + kPixelsPerThread - 1) / kPixelsPerThread;
+    return static_cast<int>(std::clamp<long long>(wanted, 1, std::max(cores, 1u)));
+}
+
 bool Window::Open(const WindowOptions& options, std::string& error) {
+    if (!IsSet("LP_NUM_THREADS")) {
+        const int width = std::max(options.width, kMinimumWidth), height = std::max(options.height, kMinimumHeight);
+        const int threads = SoftwareRasteriserThreads(width, height, std::thread::hardware_concurrency());
+        setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start video: ") + SDL_GetError();
         return false;
