@@ -124,7 +124,7 @@ void main() {
     vec3 sky = mix(uBottom, uTop, smoothstep(0.0, 1.0, aUnit.y));
     float glow = 1.0 - length((aUnit - vec2(0.5, 0.62)) * vec2(1.0, 0.7));
     vColor = sky + max(glow, 0.0) * 0.06;
-    gl_Position = vec4(aUnit * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(aUnit * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
@@ -338,13 +338,15 @@ void GlRenderer::EndFrame() {
     _target.BindForDrawing();
     _stats = {};
 
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    // The sky covers the whole frame at the far plane, so it stands in for clearing the colour
+    // and the depth: one pass over the frame instead of two.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // The sky covers the whole frame, so it stands in for clearing the colour.
     DrawSky();
+    glDisable(GL_DEPTH_TEST);
 
     Camera* camera = Camera::main();
     Engine* engine = Engine::Current();
