@@ -90,7 +90,7 @@ namespace {
 // Segments around round kinds at each level of detail; rings pole to pole are half as many.
 constexpr int kAround[MeshBuilder::kDetailLevels] = {8, 12, 16, 24, MeshBuilder::kSegments};
 // Segments per 45° of a rounded box's bevel at each level; 0 is the chamfer.
-constexpr int kBevelSegments[MeshBuilder::kDetailLevels] = {0, 2, 3, 4, MeshBuilder::kRoundSegments};
+constexpr int kBevelSegments[MeshBuilder::kDetailLevels] = {0, 1, 2, 3, MeshBuilder::kRoundSegments};
 
 // Adds a triangle turned to face `outward`.
 void AddFacing(MeshData& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& outward) {
@@ -158,8 +158,14 @@ int MeshBuilder::DetailFor(MeshKind kind, float featurePixels) {
         case MeshKind::Box:
         case MeshKind::Quad: return 0;
         case MeshKind::RoundedBox:
-            // A chamfer with smooth normals passes for round up to a few pixels of radius.
-            return featurePixels <= 6.0f ? 0 : featurePixels <= 14.0f ? 1 : featurePixels <= 24.0f ? 2 : 3;
+            // A chamfer with smooth normals passes for round up to a few pixels of radius. Past
+            // that, n segments per 45° stray from the arc by r (1 - cos(22.5° / n)): about a pixel
+            // at 13 pixels for one segment, half a pixel at 26 for two and at 58 for three.
+            return featurePixels <= 6.0f    ? 0
+                   : featurePixels <= 13.0f ? 1
+                   : featurePixels <= 26.0f ? 2
+                   : featurePixels <= 58.0f ? 3
+                                            : 4;
         default: {
             // Enough segments that the outline strays from the circle by at most half a pixel.
             const float r = std::max(featurePixels, 1.0f);
