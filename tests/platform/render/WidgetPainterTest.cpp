@@ -246,5 +246,38 @@ TEST_F(WidgetPainterTest, PicturesAreDrawnAgainAtANewPixelScale) {
     EXPECT_LT(after, before * 0.75f);
 }
 
+// Boxes are drawn in runs of one kind, but in the order they come: a picture over a bar over a
+// picture shows each where it lies on top, and an image whose pixels change shows the new ones.
+TEST_F(WidgetPainterTest, RunsOfBoxesKeepTheirOrder) {
+    Sprite& under = Object("Under", {375, 667}).AddComponent<Sprite>();
+    under.spriteName = "panel";
+    under.size = {500, 300};
+    ProgressBar& bar = Object("Bar", {375, 667}).AddComponent<ProgressBar>();
+    bar.size = {400, 60};
+    bar.value = 1.0f;
+    Sprite& over = Object("Over", {375, 667}).AddComponent<Sprite>();
+    over.spriteName = "panel";
+    over.size = {120, 120};
+    ImageWidget& image = Object("Image", {375, 900}).AddComponent<ImageWidget>();
+    image.size = {100, 100};
+    auto fill = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), {r, g, b, 255});
+        image.SetPixels(4, 4, pixels);
+    };
+    fill(250, 20, 20);
+    const RgbImage first = Draw();
+    const glm::ivec3 onTop = At(first, {375, 667}), barOnly = At(first, {375 + 150, 667});
+    EXPECT_GT(onTop.r, 200) << "the small picture lies over the bar";
+    EXPECT_LT(onTop.b - onTop.r, 20);
+    EXPECT_GT(barOnly.b, barOnly.r + 60) << "the bar lies over the large picture";
+    EXPECT_GT(At(first, {375, 900}).r, 200);
+    fill(20, 20, 250);
+    const RgbImage second = Draw();
+    const glm::ivec3 now = At(second, {375, 900});
+    EXPECT_GT(now.b, 200);
+    EXPECT_LT(now.r, 60);
+}
+
 }  // namespace
 }  // namespace quorvale

@@ -15,25 +15,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace quorvale {
 
 namespace {
 
-// Rectangles in window pixels (origin bottom-left) with texture coordinates; every mode writes
-// premultiplied colour.
+// Rectangles in window pixels (origin bottom-left) with texture coordinates, colour and, for
+// rounded boxes, the box's size and corner radius per vertex, so that one call draws a run of
+// them; every mode writes premultiplied colour.
 const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec2 aUnit;
+layout(location = 0) in vec2 aPixel;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUnit;
+layout(location = 4) in vec3 aBox;
 uniform vec2 uScreen;
-uniform vec4 uRect;
-uniform vec4 uUv;
 out vec2 vUnit;
 out vec2 vUv;
+flat out vec4 vColor;
+flat out vec3 vBox;
 void main() {
     vUnit = aUnit;
-    vUv = vec2(mix(uUv.x, uUv.z, aUnit.x), mix(uUv.w, uUv.y, aUnit.y));
-    vec2 pixel = uRect.xy + aUnit * uRect.zw;
-    gl_Position = vec4(pixel / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    vBox = aBox;
+    gl_Position = vec4(aPixel / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
@@ -42,26 +49,25 @@ void main() {
 const char* kFragment = R"(
 in vec2 vUnit;
 in vec2 vUv;
-uniform vec4 uRect;
-uniform vec4 uColor;
-uniform float uRadius;
+flat in vec4 vColor;
+flat in vec3 vBox;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
 #if MODE == 0
     // Atlas pictures are premultiplied already.
-    fragColor = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a);
+    fragColor = texture(uTexture, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
 #elif MODE == 1
-    vec2 halfSize = uRect.zw * 0.5;
-    vec2 p = abs((vUnit - 0.5) * uRect.zw) - (halfSize - vec2(uRadius));
-    float d = length(max(p, 0.0)) + min(max(p.x, p.y), 0.0) - uRadius;
-    float a = uColor.a * clamp(0.5 - d, 0.0, 1.0);
-    fragColor = vec4(uColor.rgb * a, a);
+    vec2 halfSize = vBox.xy * 0.5;
+    vec2 p = abs((vUnit - 0.5) * vBox.xy) - (halfSize - vec2(vBox.z));
+    float d = length(max(p, 0.0)) + min(max(p.x, p.y), 0.0) - vBox.z;
+    float a = vColor.a * clamp(0.5 - d, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb * a, a);
 #elif MODE == 2
-    float a = uColor.a * texture(uTexture, vUv).a;
-    fragColor = vec4(uColor.rgb * a, a);
+    float a = vColor.a * texture(uTexture, vUv).a;
+    fragColor = vec4(vColor.rgb * a, a);
 #else
-    vec4 c = texture(uTexture, vUv) * uColor;
+    vec4 c = texture(uTexture, vUv) * vColor;
     fragColor = vec4(c.rgb * c.a, c.a);
 #endif
 }
@@ -98,14 +104,20 @@ bool GlWidgetPainter::Initialise(std::filesystem::path folder, std::string& erro
         const std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kFragment;
         if (!_programs[mode].Build(kVertex, fragment.c_str(), error)) return false;
     }
-    const float unit[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(unit), unit, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+    const auto attribute = [&](GLuint location, GLint floats, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, floats, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 2, offsetof(QuadVertex, x));
+    attribute(1, 2, offsetof(QuadVertex, u));
+    attribute(2, 4, offsetof(QuadVertex, r));
+    attribute(3, 2, offsetof(QuadVertex, unitX));
+    attribute(4, 3, offsetof(QuadVertex, width));
     glBindVertexArray(0);
     return true;
 }
@@ -158,21 +170,39 @@ void GlWidgetPainter::Begin(const CanvasLayout& layout, int width, int height, G
 }
 
 void GlWidgetPainter::End() {
+    Flush();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(0);
 }
 
-void GlWidgetPainter::Use(Mode mode) {
-    _program = &_programs[static_cast<std::size_t>(mode)];
-    _program->Use();
-    glUniform2f(_program->Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
-    glUniform1i(_program->Uniform("uTexture"), 0);
+void GlWidgetPainter::Quad(Mode mode, GLuint texture, const glm::vec4& pixels, const glm::vec4& uv,
+                           const glm::vec4& color, float radius) {
+    if (!_pending.empty() && (mode != _pendingMode || texture != _pendingTexture)) Flush();
+    _pendingMode = mode;
+    _pendingTexture = texture;
+    // Two triangles: (0, 0) (1, 0) (1, 1) and (0, 0) (1, 1) (0, 1) of the box; v runs from the
+    // bottom row (uv.w) to the top (uv.y).
+    const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    for (const auto& [unitX, unitY] : corners)
+        _pending.push_back({pixels.x + unitX * pixels.z, pixels.y + unitY * pixels.w, glm::mix(uv.x, uv.z, unitX),
+                            glm::mix(uv.w, uv.y, unitY), color.r, color.g, color.b, color.a, unitX, unitY, pixels.z,
+                            pixels.w, radius});
 }
 
-void GlWidgetPainter::Quad(const glm::vec4& pixels, const glm::vec4& uv) {
-    glUniform4fv(_program->Uniform("uRect"), 1, glm::value_ptr(pixels));
-    glUniform4fv(_program->Uniform("uUv"), 1, glm::value_ptr(uv));
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+void GlWidgetPainter::Flush() {
+    if (_pending.empty()) return;
+    GlProgram& program = _programs[static_cast<std::size_t>(_pendingMode)];
+    program.Use();
+    glUniform2f(program.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
+    glUniform1i(program.Uniform("uTexture"), 0);
+    // Bound here, not when queued: uploads between may have bound other textures.
+    if (_pendingTexture) glBindTexture(GL_TEXTURE_2D, _pendingTexture);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_pending.size() * sizeof(QuadVertex)), _pending.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_pending.size()));
+    _pending.clear();
 }
 
 bool GlWidgetPainter::DrawSprite(const std::string& name, const glm::vec2& centre, const glm::vec2& size,
@@ -183,15 +213,12 @@ bool GlWidgetPainter::DrawSprite(const std::string& name, const glm::vec2& centr
         if (_missing.insert(name).second) Log::Error("There is no UI picture named '{}'", name);
         return false;
     }
-    Use(Mode::Picture);
-    glUniform4fv(_program->Uniform("uColor"), 1, glm::value_ptr(tint));
-    glBindTexture(GL_TEXTURE_2D, _atlasTexture);
     const float aw = static_cast<float>(_atlas.Width()), ah = static_cast<float>(_atlas.Height());
     const glm::vec2 low = _layout.ToScreen(centre - size * 0.5f), high = _layout.ToScreen(centre + size * 0.5f);
     if (sprite->slice <= 0.0f) {
         // u0, v0 (top), u1, v1 (bottom) of the picture in the atlas.
-        Quad({low.x, low.y, high.x - low.x, high.y - low.y},
-             {sprite->x / aw, sprite->y / ah, (sprite->x + sprite->width) / aw, (sprite->y + sprite->height) / ah});
+        Quad(Mode::Picture, _atlasTexture, {low.x, low.y, high.x - low.x, high.y - low.y},
+             {sprite->x / aw, sprite->y / ah, (sprite->x + sprite->width) / aw, (sprite->y + sprite->height) / ah}, tint);
         return true;
     }
     // Nine parts: corners keep their size (up to half the box), edges and middle stretch.
@@ -209,7 +236,8 @@ bool GlWidgetPainter::DrawSprite(const std::string& name, const glm::vec2& centr
         for (int column = 0; column < 3; ++column) {
             const float w = xs[column + 1] - xs[column], h = ys[row + 1] - ys[row];
             if (w <= 0.0f || h <= 0.0f) continue;
-            Quad({xs[column], ys[row], w, h}, {us[column] / aw, vs[row + 1] / ah, us[column + 1] / aw, vs[row] / ah});
+            Quad(Mode::Picture, _atlasTexture, {xs[column], ys[row], w, h},
+                 {us[column] / aw, vs[row + 1] / ah, us[column + 1] / aw, vs[row] / ah}, tint);
         }
     return true;
 }
@@ -218,10 +246,8 @@ void GlWidgetPainter::DrawRounded(const glm::vec2& centre, const glm::vec2& size
     if (size.x <= 0.0f || size.y <= 0.0f || color.a <= 0.0f) return;
     const glm::vec2 pixels = size * _layout.Scale();
     const glm::vec2 corner = _layout.ToScreen(centre) - pixels * 0.5f;
-    Use(Mode::Rounded);
-    glUniform4fv(_program->Uniform("uColor"), 1, glm::value_ptr(color));
-    glUniform1f(_program->Uniform("uRadius"), std::min(radius * _layout.Scale(), std::min(pixels.x, pixels.y) * 0.5f));
-    Quad({corner.x, corner.y, pixels.x, pixels.y}, {0, 0, 1, 1});
+    Quad(Mode::Rounded, 0, {corner.x, corner.y, pixels.x, pixels.y}, {0, 0, 1, 1}, color,
+         std::min(radius * _layout.Scale(), std::min(pixels.x, pixels.y) * 0.5f));
 }
 
 void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre, const glm::vec2& box, float size,
@@ -234,6 +260,8 @@ void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre,
     for (const std::string& line : fitted.lines) joined += (joined.empty() ? "" : "\n") + line;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fitted.size * scale)));
     const auto align = static_cast<TextAlignment>(alignment);
+    // The cache may drop a texture a queued quad still needs.
+    Flush();
     const TextTexture* texture = _text->Get(joined, pixelSize, bold, 0, align);
     if (!texture) return;
     const glm::vec2 at = _layout.ToScreen(centre);
@@ -242,11 +270,9 @@ void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre,
     float x = at.x - width * 0.5f;
     if (align == TextAlignment::Left) x = at.x - halfBox;
     if (align == TextAlignment::Right) x = at.x + halfBox - width;
-    Use(Mode::Text);
-    glUniform4fv(_program->Uniform("uColor"), 1, glm::value_ptr(color));
-    glBindTexture(GL_TEXTURE_2D, texture->texture);
     // Whole pixels keep glyph edges crisp.
-    Quad({std::round(x), std::round(at.y - height * 0.5f), width, height}, {0, 0, 1, 1});
+    Quad(Mode::Text, texture->texture, {std::round(x), std::round(at.y - height * 0.5f), width, height}, {0, 0, 1, 1},
+         color);
 }
 
 void GlWidgetPainter::DrawFitted(const Label& label, const glm::vec2& anchor) {
@@ -257,6 +283,7 @@ void GlWidgetPainter::DrawFitted(const Label& label, const glm::vec2& anchor) {
     if (label.alignment == TextAlignment::Left) centre.x += label.box.x * 0.5f;
     if (label.alignment == TextAlignment::Right) centre.x -= label.box.x * 0.5f;
     DrawText(label.text, centre, label.box, label.size, label.bold, label.color, static_cast<int>(label.alignment));
+    Flush();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
@@ -338,6 +365,8 @@ void GlWidgetPainter::DrawImage(const ImageWidget& image) {
     if (!image.HasPixels()) return;
     Image& entry = _images[&image];
     if (entry.revision != image.Revision()) {
+        // A queued quad may use the texture about to be replaced.
+        Flush();
         if (!entry.texture) glGenTextures(1, &entry.texture);
         glBindTexture(GL_TEXTURE_2D, entry.texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -352,10 +381,7 @@ void GlWidgetPainter::DrawImage(const ImageWidget& image) {
     }
     const glm::vec2 low = _layout.ToScreen(image.CanvasCentre() - image.size * 0.5f);
     const glm::vec2 pixels = image.size * _layout.Scale();
-    Use(Mode::Image);
-    glUniform4fv(_program->Uniform("uColor"), 1, glm::value_ptr(image.tint));
-    glBindTexture(GL_TEXTURE_2D, entry.texture);
-    Quad({low.x, low.y, pixels.x, pixels.y}, {0, 0, 1, 1});
+    Quad(Mode::Image, entry.texture, {low.x, low.y, pixels.x, pixels.y}, {0, 0, 1, 1}, image.tint);
 }
 
 }  // namespace quorvale

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace quorvale {
 
@@ -69,15 +70,24 @@ private:
     // Text fitted into a box (canvas units) and placed in it; left, centred or right.
     void DrawText(const std::string& text, const glm::vec2& centre, const glm::vec2& box, float size, bool bold,
                   const glm::vec4& color, int alignment);
-    void Quad(const glm::vec4& pixels, const glm::vec4& uv);
     void RebuildAtlas(float pixelsPerUnit);
 
     enum class Mode { Picture, Rounded, Text, Image };
-    // Makes that mode's program current, set up for the screen.
-    void Use(Mode mode);
+    // Queues a box of window pixels with its texture coordinates (u0, v0 top, u1, v1 bottom),
+    // colour and corner radius. Boxes of one mode and texture in a row are drawn in one call,
+    // at the next change of either or at Flush.
+    void Quad(Mode mode, GLuint texture, const glm::vec4& pixels, const glm::vec4& uv, const glm::vec4& color,
+              float radius = 0.0f);
+    void Flush();
+
+    struct QuadVertex {
+        float x, y, u, v, r, g, b, a, unitX, unitY, width, height, radius;
+    };
 
     std::array<GlProgram, 4> _programs;
-    GlProgram* _program = &_programs[0];
+    std::vector<QuadVertex> _pending;
+    Mode _pendingMode = Mode::Picture;
+    GLuint _pendingTexture = 0;
     GLuint _vao = 0, _vbo = 0;
     GLuint _atlasTexture = 0;
     SvgAtlas _atlas;
