@@ -46,11 +46,19 @@ int Window::SoftwareRasteriserThreads(int width, int height, unsigned cores) {
 }
 
 bool Window::Open(const WindowOptions& options, std::string& error) {
-    if (!IsSet("LP_NUM_THREADS")) {
+    // Set only while GL opens, so programs started from the game (a browser) choose their own.
+    const bool chooseThreads = !std::getenv("LP_NUM_THREADS");
+    if (chooseThreads) {
         const int width = std::max(options.width, kMinimumWidth), height = std::max(options.height, kMinimumHeight);
         const int threads = SoftwareRasteriserThreads(width, height, std::thread::hardware_concurrency());
         setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
     }
+    const bool opened = OpenWindow(options, error);
+    if (chooseThreads) unsetenv("LP_NUM_THREADS");
+    return opened;
+}
+
+bool Window::OpenWindow(const WindowOptions& options, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start video: ") + SDL_GetError();
         return false;

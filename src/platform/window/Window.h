@@ -44,8 +44,8 @@ public:
     static int SoftwareRasteriserThreads(int width, int height, unsigned cores);
 
     // Opens the window and makes its GL context current. False with a reason on failure.
-    // Unless LP_NUM_THREADS is already set, it is set from the window's size as opened: the
-    // software rasteriser reads it once, when the process first opens GL on the display.
+    // Unless LP_NUM_THREADS is set, it is set from the window's size while GL opens: the software
+    // rasteriser reads it once, when the process first opens GL on the display.
     bool Open(const WindowOptions& options, std::string& error);
     bool IsOpen() const { return _window != nullptr; }
     void Swap();
@@ -61,6 +61,8 @@ public:
     std::uint32_t Id() const;
 
 private:
+    bool OpenWindow(const WindowOptions& options, std::string& error);
+
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _vsync = false;

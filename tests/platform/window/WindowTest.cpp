@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include <stdlib.h>
+
 namespace quorvale {
 namespace {
 
@@ -45,6 +50,36 @@ TEST(WindowTest, RasteriserThreadsFollowTheWindowsSize) {
     for (const Case& c : cases)
         EXPECT_EQ(Window::SoftwareRasteriserThreads(c.width, c.height, c.cores), c.threads)
             << c.width << " x " << c.height << " on " << c.cores << " cores";
+}
+
+// The count is set only while GL opens: a count the user set stays, and none is left behind for
+// programs the game starts.
+TEST(WindowTest, TheThreadCountLeavesTheEnvironmentAsItWas) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string kept = before ? before : "";
+    for (const char* value : {static_cast<const char*>(nullptr), "3"}) {
+        if (value)
+            setenv("LP_NUM_THREADS", value, 1);
+        else
+            unsetenv("LP_NUM_THREADS");
+        Window window;
+        WindowOptions options;
+        options.hidden = true;
+        std::string error;
+        ASSERT_TRUE(window.Open(options, error)) << error;
+        const char* after = std::getenv("LP_NUM_THREADS");
+        if (value) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_STREQ(after, value);
+        } else {
+            EXPECT_EQ(after, nullptr);
+        }
+    }
+    if (before)
+        setenv("LP_NUM_THREADS", kept.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
 }
 
 }  // namespace
