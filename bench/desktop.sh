@@ -9,6 +9,9 @@
 #   sliding      the stage's solution, one key a second, in a 450 x 800 and a 1920 x 1080 window
 #                (frames per second: over the frames drawn at the full rate, less than 45 ms
 #                apart; at rest the game draws at most 20 a second)
+#   threads      the sliding figures against the empty window run with the software rasteriser's
+#                thread count the game chose for that size (the game sets LP_NUM_THREADS unless
+#                it is set; the plain empty window keeps the driver's default, a thread a core)
 #   start        process start to the first presented frame
 #   peak RSS     of the whole run, at 450 x 800 and at 1080p
 # Each figure is the median of BENCH_RUNS runs (3 unless set). Prints a table of the figures and
@@ -113,6 +116,18 @@ for ((r = 1; r <= runs; r++)); do
   rm -rf "$data"
   run "game-big-$r" "$bigMarks" "$game" --data-dir "$data" --stage "$largest" --size 1920x1080 --script "$work/big.txt"
   run "empty-big-$r" "$bigMarks" "$empty" --size 1920x1080 --seconds "$((bigEnd + 1))"
+  # The empty window again with the software rasteriser's thread count the game chose (it says
+  # so on start): how much of the ratio the count itself makes.
+  for size in play big; do
+    threads=$(sed -n 's/.*LP_NUM_THREADS=\([0-9]*\) .*/\1/p' "$work/game-$size-$r.stderr" | head -1)
+    args=(--seconds "$((slideEnd + 1))"); marks=$playMarks
+    [ "$size" = big ] && { args=(--size 1920x1080 --seconds "$((bigEnd + 1))"); marks=$bigMarks; }
+    if [ -n "$threads" ]; then
+      LP_NUM_THREADS=$threads run "threads-$size-$r" "$marks" "$empty" "${args[@]}"
+    else  # the count was set from outside, for both programs
+      run "threads-$size-$r" "$marks" "$empty" "${args[@]}"
+    fi
+  done
 done
 
 # stat NAME-PREFIX KIND A B: the median of the figure over the runs.
@@ -140,6 +155,12 @@ row "CPU per frame while sliding, 450 × 800" "$(stat game-play cpu_per_frame "$
     "$(stat empty-play cpu_per_frame "$slideStart.5" "$slideEnd.5")" 1000 "ms"
 row "CPU per frame while sliding, 1920 × 1080" "$(stat game-big cpu_per_frame "$bigStart.5" "$bigEnd.5")" \
     "$(stat empty-big cpu_per_frame "$bigStart.5" "$bigEnd.5")" 1000 "ms"
+row "same, 450 × 800, against the empty window with the game's thread count" \
+    "$(stat game-play cpu_per_frame "$slideStart.5" "$slideEnd.5")" \
+    "$(stat threads-play cpu_per_frame "$slideStart.5" "$slideEnd.5")" 1000 "ms"
+row "same, 1920 × 1080, against the empty window with the game's thread count" \
+    "$(stat game-big cpu_per_frame "$bigStart.5" "$bigEnd.5")" \
+    "$(stat threads-big cpu_per_frame "$bigStart.5" "$bigEnd.5")" 1000 "ms"
 row "frames per second while sliding, 1920 × 1080" "$(stat game-big fps "$bigStart.5" "$bigEnd.5")" \
     "$(stat empty-big fps "$bigStart.5" "$bigEnd.5")" 1 "fps"
 row "start to first frame" "$(stat game-play start 0 0)" "$(stat empty-play start 0 0)" 1 "s"

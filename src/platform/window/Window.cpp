@@ -1,5 +1,7 @@
 #include "platform/window/Window.h"
 
+#include "platform/log/Log.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -52,6 +54,7 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
         const int width = std::max(options.width, kMinimumWidth), height = std::max(options.height, kMinimumHeight);
         const int threads = SoftwareRasteriserThreads(width, height, std::thread::hardware_concurrency());
         setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+        Log::Info("LP_NUM_THREADS={} for a {} x {} window, should Mesa's software rasteriser draw it", threads, width, height);
     }
     const bool opened = OpenWindow(options, error);
     if (chooseThreads) unsetenv("LP_NUM_THREADS");
