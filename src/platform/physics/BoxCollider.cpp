@@ -43,10 +43,11 @@ void BoxCollider::Rebuild() const {
     const std::array<glm::vec3, 3> columns{glm::vec3(world[0]) * std::abs(size.x),
                                            glm::vec3(world[1]) * std::abs(size.y),
                                            glm::vec3(world[2]) * std::abs(size.z)};
-    const glm::quat rotation = transform.Rotation();
-    const std::array<glm::vec3, 3> fallback{rotation * glm::vec3(1, 0, 0), rotation * glm::vec3(0, 1, 0),
-                                            rotation * glm::vec3(0, 0, 1)};
-    _box = OrientedBox::FromColumns(boxCenter, columns, fallback);
+    _box = OrientedBox::FromColumns(boxCenter, columns, [&transform](int axis) {
+        glm::vec3 unit(0.0f);
+        unit[axis] = 1.0f;
+        return transform.Rotation() * unit;
+    });
     _boxCenter = center;
     _boxSize = size;
     _boxValid = true;
