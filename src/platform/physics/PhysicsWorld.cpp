@@ -337,9 +337,8 @@ void PhysicsWorld::FindTouchingPairs() {
     const std::uint32_t seen = NextStamp();
     for (RigidBody* body : _bodies) {
         if (!body || body->IsDestroyed()) continue;
-        for (const auto& component : body->Object().Components()) {
-            auto* collider = dynamic_cast<BoxCollider*>(component.get());
-            if (!collider || collider->_stamp == seen || !IsLive(*collider) || !collider->AttachedRigidBody()) continue;
+        for (BoxCollider* collider : body->Colliders()) {
+            if (collider->_stamp == seen || !IsLive(*collider) || !collider->AttachedRigidBody()) continue;
             collider->_stamp = seen;
             _bodyColliders.push_back(collider);
         }
