@@ -78,8 +78,16 @@ public:
 
     double SecondsUntilDue() const final { return _started ? 0.0 : std::max(0.0, Delay - _elapsed); }
 
+    // What every frame reads is kept together, ahead of the completion callback.
     double Delay = 0.0;
     Ease CurveEase = Ease::OutQuad;
+
+private:
+    const double _duration;
+    double _elapsed = 0.0;
+    bool _started = false;
+
+public:
     std::function<void()> Completion;
 
 protected:
@@ -89,18 +97,13 @@ protected:
     virtual void Apply(float e) = 0;
     // Writes the exact target.
     virtual void Finish() = 0;
-
-private:
-    const double _duration;
-    double _elapsed = 0.0;
-    bool _started = false;
 };
 
 class FloatTween final : public TweenAction {
 public:
     FloatTween(const void* target, std::function<float()> get, std::function<void(float)> set, float to,
                float duration)
-        : TweenAction(target, duration), _get(std::move(get)), _set(std::move(set)), _to(to) {}
+        : TweenAction(target, duration), _set(std::move(set)), _to(to), _get(std::move(get)) {}
 
 protected:
     void Begin() override { _from = _get(); }
@@ -108,10 +111,11 @@ protected:
     void Finish() override { _set(_to); }
 
 private:
-    std::function<float()> _get;
+    // The setter and the values come first: they are used every frame, the getter once.
     std::function<void(float)> _set;
     float _from = 0.0f;
     const float _to;
+    std::function<float()> _get;
 };
 
 class Vec3Tween final : public TweenAction {
