@@ -104,9 +104,9 @@ private:
     TransformWatcher* _watcher = nullptr;
     std::vector<TransformWatcher*> _moreWatchers;
     glm::vec3 _localPosition{0.0f};
-    // Whether the world values below are out of date. A transform holding fresh values has every
-    // one above it marked _freshBelow, and one that may have watchers has every one above it
-    // marked _watchedBelow; Moved() goes down only where one of them is set.
+    // Whether the cached world matrix and rotation (last below) are out of date. A transform with
+    // a fresh one has every transform above it marked _freshBelow, and one that may have watchers
+    // has every one above it marked _watchedBelow; Moved() goes down only where one is set.
     mutable bool _matrixStale = true;
     mutable bool _rotationStale = true;
     mutable bool _freshBelow = false;
