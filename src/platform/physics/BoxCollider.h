@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace quorvale {
 
@@ -48,14 +47,8 @@ private:
     void OnAttached() override;
     void TransformMoved() override;
 
-    // One transform of the chain from the object up to its root, as it stood when the box was made.
-    struct Link {
-        const Transform* transform;
-        glm::vec3 position;
-        glm::quat rotation;
-        glm::vec3 scale;
-    };
-    bool ChainUnchanged() const;
+    // Whether the box was built from the transforms and the centre and size as they stand now.
+    bool BoxCurrent() const { return _boxValid && _boxCenter == center && _boxSize == size; }
     void Rebuild() const;
 
     bool _enabled = true;
@@ -72,10 +65,11 @@ private:
     std::size_t _movedAt = 0;
     bool _watching = false;
 
+    // Cleared whenever the transform moves; centre and size change without notice, so the box
+    // keeps the ones it was built from.
     mutable bool _boxValid = false;
     mutable glm::vec3 _boxCenter{0.0f};
     mutable glm::vec3 _boxSize{0.0f};
-    mutable std::vector<Link> _chain;
     mutable OrientedBox _box;
 
     // Components are never removed from a live object, so the answer holds while the count stays.

@@ -7,14 +7,11 @@
 
 namespace quorvale {
 
-namespace {
-
-// Snaps rounding noise off an axis; an axis left with one component becomes exactly ±1 on it.
-glm::vec3 Snapped(glm::vec3 axis) {
+glm::vec3 OrientedBox::Snapped(glm::vec3 axis) {
     int nonZero = 0;
     int last = 0;
     for (int k = 0; k < 3; ++k) {
-        if (std::abs(axis[k]) < OrientedBox::kAxisSnap)
+        if (std::abs(axis[k]) < kAxisSnap)
             axis[k] = 0.0f;
         else {
             ++nonZero;
@@ -25,30 +22,20 @@ glm::vec3 Snapped(glm::vec3 axis) {
     return axis;
 }
 
-bool IsWorldAxis(const glm::vec3& axis) {
-    return (axis.x != 0.0f) + (axis.y != 0.0f) + (axis.z != 0.0f) == 1;
-}
-
-}  // namespace
-
-OrientedBox OrientedBox::FromColumns(const glm::vec3& boxCenter, const std::array<glm::vec3, 3>& columns,
-                                     const std::array<glm::vec3, 3>& fallbackAxes) {
-    OrientedBox box;
-    box.center = boxCenter;
-    box.axisAligned = true;
-    glm::vec3 reach{0.0f};
-    for (int i = 0; i < 3; ++i) {
-        const float length = glm::length(columns[i]);
-        // A box squashed flat on an axis keeps the direction of its rotation there.
-        const glm::vec3 direction = length > 0.0f ? columns[i] / length : fallbackAxes[i];
-        box.axes[i] = Snapped(direction);
-        box.halfExtents[i] = 0.5f * length;
-        box.axisAligned = box.axisAligned && IsWorldAxis(box.axes[i]);
-        reach += glm::abs(box.axes[i]) * box.halfExtents[i];
+bool OrientedBox::ColumnAxis(const glm::vec3& column, glm::vec3& axis, float& length) {
+    length = glm::length(column);
+    if (!(length > 0.0f)) return false;
+    // Along one world axis, the usual case: the division and the snap would give that axis
+    // exactly (its component divided by the length is about ±1, the zeros stay below the snap).
+    const int zeros = (column.x == 0.0f) + (column.y == 0.0f) + (column.z == 0.0f);
+    if (zeros == 2 && std::isfinite(length)) {
+        const int k = column.x != 0.0f ? 0 : column.y != 0.0f ? 1 : 2;
+        axis = glm::vec3(0.0f);
+        axis[k] = column[k] > 0.0f ? 1.0f : -1.0f;
+        return true;
     }
-    box.min = boxCenter - reach;
-    box.max = boxCenter + reach;
-    return box;
+    axis = Snapped(column / length);
+    return true;
 }
 
 bool OrientedBox::Contains(const glm::vec3& point) const {

@@ -156,6 +156,17 @@ void PhysicsWorld::Unfile(BoxCollider& collider) const {
         }
 }
 
+void PhysicsWorld::Refile(BoxCollider& collider) const {
+    int lowX = 0, lowZ = 0, highX = 0, highZ = 0;
+    const bool small = CellRange(collider.WorldBox(), lowX, lowZ, highX, highZ, kLargeCells);
+    if (small == !collider._large &&
+        (collider._large || (lowX == collider._cellLowX && lowZ == collider._cellLowZ && highX == collider._cellHighX &&
+                             highZ == collider._cellHighZ)))
+        return;
+    Unfile(collider);
+    File(collider);
+}
+
 void PhysicsWorld::Refresh(bool all) const {
     for (BoxCollider* collider : _unfiled)
         if (!collider->_indexed) File(*collider);
@@ -166,15 +177,8 @@ void PhysicsWorld::Refresh(bool all) const {
     for (BoxCollider* collider : _movedNow) {
         if (!collider) continue;  // left the world since it moved
         collider->_moveNoted = false;
-        // Not filed yet (filing places it), or moved back to where it was filed.
-        if (!collider->_indexed || collider->ChainUnchanged()) continue;
-        int lowX = 0, lowZ = 0, highX = 0, highZ = 0;
-        const bool small = CellRange(collider->WorldBox(), lowX, lowZ, highX, highZ, kLargeCells);
-        if (small == !collider->_large && (collider->_large || (lowX == collider->_cellLowX && lowZ == collider->_cellLowZ &&
-                                                               highX == collider->_cellHighX && highZ == collider->_cellHighZ)))
-            continue;
-        Unfile(*collider);
-        File(*collider);
+        // Not filed yet: filing places it.
+        if (collider->_indexed) Refile(*collider);
     }
     _movedNow.clear();
 }
@@ -333,19 +337,14 @@ void PhysicsWorld::FindTouchingPairs() {
     const std::uint32_t seen = NextStamp();
     for (RigidBody* body : _bodies) {
         if (!body || body->IsDestroyed()) continue;
-        for (const auto& component : body->Object().Components()) {
-            auto* collider = dynamic_cast<BoxCollider*>(component.get());
-            if (!collider || collider->_stamp == seen || !IsLive(*collider) || !collider->AttachedRigidBody()) continue;
+        for (BoxCollider* collider : body->Colliders()) {
+            if (collider->_stamp == seen || !IsLive(*collider) || !collider->AttachedRigidBody()) continue;
             collider->_stamp = seen;
             _bodyColliders.push_back(collider);
         }
     }
     // Bodies moved in this step: they go to their new cells before anything is looked up.
-    for (BoxCollider* collider : _bodyColliders) {
-        if (collider->ChainUnchanged()) continue;
-        Unfile(*collider);
-        File(*collider);
-    }
+    for (BoxCollider* collider : _bodyColliders) Refile(*collider);
     _touching.clear();
     for (BoxCollider* own : _bodyColliders) {
         const SceneObject& object = own->Object();

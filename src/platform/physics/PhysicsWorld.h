@@ -107,6 +107,8 @@ private:
     void Refresh(bool all) const;
     void RefreshForQuery() const;
     void File(BoxCollider& collider) const;
+    // Files a filed collider again if its box now reaches other cells than those it is under.
+    void Refile(BoxCollider& collider) const;
     void Unfile(BoxCollider& collider) const;
     static std::int64_t CellKey(int x, int z) {
         return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(z));

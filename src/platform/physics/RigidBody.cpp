@@ -19,6 +19,17 @@ RigidBody::~RigidBody() {
     if (_world) _world->Leave(*this);
 }
 
+const std::vector<BoxCollider*>& RigidBody::Colliders() const {
+    const auto& components = Object().Components();
+    if (components.size() != _colliderScanCount) {
+        _colliderScanCount = components.size();
+        _colliders.clear();
+        for (const auto& component : components)
+            if (auto* collider = dynamic_cast<BoxCollider*>(component.get())) _colliders.push_back(collider);
+    }
+    return _colliders;
+}
+
 void RigidBody::ClearPending() {
     _force = glm::vec3(0.0f);
     _torque = glm::vec3(0.0f);

@@ -8,9 +8,11 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <vector>
 
 namespace quorvale {
 
+class BoxCollider;
 class PhysicsWorld;
 
 class RigidBody : public Component {
@@ -41,11 +43,16 @@ private:
     void Integrate(float deltaTime, const glm::vec3& gravity);
     glm::vec3 ApplyInverseInertia(const glm::vec3& torque) const;
     void ClearPending();
+    // The colliders on the same object, in component order.
+    const std::vector<BoxCollider*>& Colliders() const;
 
     glm::vec3 _force{0.0f};
     glm::vec3 _torque{0.0f};
     PhysicsWorld* _world = nullptr;
     std::size_t _slot = 0;
+    // Components are never removed from a live object, so the list holds while the count stays.
+    mutable std::size_t _colliderScanCount = static_cast<std::size_t>(-1);
+    mutable std::vector<BoxCollider*> _colliders;
 };
 
 }  // namespace quorvale

@@ -232,8 +232,19 @@ void Engine::DestroyScene(Scene& scene) {
     _pendingDestroy.erase(std::remove_if(_pendingDestroy.begin(), _pendingDestroy.end(),
                                          [&](SceneObject* o) { return &o->GetScene() == &scene; }),
                           _pendingDestroy.end());
-    // Detach before freeing so no transform points at a freed parent.
-    for (const auto& object : scene._objects) object->GetTransform().SetParent(nullptr, false);
+    // Before freeing, no transform may point at a freed one. Links to objects of other scenes are
+    // undone properly, so those objects and their watchers hear of it; links within the scene are
+    // just dropped, as both ends go.
+    const auto elsewhere = [&](const Transform* transform) { return &transform->Object().GetScene() != &scene; };
+    for (const auto& object : scene._objects) {
+        Transform& transform = object->GetTransform();
+        if (transform.Parent() && elsewhere(transform.Parent())) transform.SetParent(nullptr, false);
+        const auto& children = transform.Children();
+        if (std::any_of(children.begin(), children.end(), elsewhere))
+            for (Transform* child : std::vector<Transform*>(children))
+                if (elsewhere(child)) child->SetParent(nullptr, false);
+    }
+    for (const auto& object : scene._objects) object->GetTransform().DropLinks();
     for (auto& list : scene._hooked) list.clear();
     scene._objects.clear();
     scene.Changed();

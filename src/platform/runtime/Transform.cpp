@@ -15,7 +15,10 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     _parent = parent;
-    if (_parent) _parent->_children.push_back(this);
+    if (_parent) {
+        _parent->_children.push_back(this);
+        if (_watcher || _watchedBelow) _parent->MarkWatchedAbove();
+    }
     if (keepWorld) {
         // Set directly: the watchers hear of the new parent and place once, below.
         _localPosition = LocalPositionFor(worldPosition);
@@ -24,19 +27,55 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Moved();
 }
 
+void Transform::AddWatcher(TransformWatcher& watcher) {
+    if (_watcher)
+        _moreWatchers.push_back(&watcher);
+    else
+        _watcher = &watcher;
+    if (_parent) _parent->MarkWatchedAbove();
+}
+
 void Transform::RemoveWatcher(TransformWatcher& watcher) {
-    _watchers.erase(std::remove(_watchers.begin(), _watchers.end(), &watcher), _watchers.end());
+    std::erase(_moreWatchers, &watcher);
+    if (_watcher != &watcher) return;
+    _watcher = nullptr;
+    if (!_moreWatchers.empty()) {
+        _watcher = _moreWatchers.front();
+        _moreWatchers.erase(_moreWatchers.begin());
+    }
+}
+
+void Transform::MarkWatchedAbove() {
+    // Marks are never taken back, so one already set has its ancestors set too.
+    for (Transform* at = this; at && !at->_watchedBelow; at = at->_parent) at->_watchedBelow = true;
 }
 
 void Transform::Moved() {
-    for (TransformWatcher* watcher : _watchers) watcher->TransformMoved();
+    _matrixStale = true;
+    _rotationStale = true;
+    if (_watcher) {
+        _watcher->TransformMoved();
+        for (TransformWatcher* watcher : _moreWatchers) watcher->TransformMoved();
+    }
+    // Below, only transforms holding fresh values or watchers need to hear of it.
+    if (!_freshBelow && !_watchedBelow) return;
+    _freshBelow = false;
     for (Transform* child : _children) child->Moved();
 }
 
-glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1.0f), _localScale);
-    return _parent ? _parent->LocalToWorld() * local : local;
+const glm::mat4& Transform::LocalToWorld() const {
+    if (_matrixStale) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                                glm::scale(glm::mat4(1.0f), _localScale);
+        if (_parent) {
+            _localToWorld = _parent->LocalToWorld() * local;
+            _parent->_freshBelow = true;
+        } else {
+            _localToWorld = local;
+        }
+        _matrixStale = false;
+    }
+    return _localToWorld;
 }
 
 glm::vec3 Transform::Position() const {
@@ -58,7 +97,18 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
 }
 
-glm::quat Transform::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
+glm::quat Transform::Rotation() const {
+    if (_rotationStale) {
+        if (_parent) {
+            _rotation = _parent->Rotation() * _localRotation;
+            _parent->_freshBelow = true;
+        } else {
+            _rotation = _localRotation;
+        }
+        _rotationStale = false;
+    }
+    return _rotation;
+}
 
 void Transform::SetRotation(const glm::quat& world) { SetLocalRotation(LocalRotationFor(world)); }
 

@@ -11,7 +11,8 @@ namespace quorvale {
 class SceneObject;
 
 // Told when the transform it watches, or one above it, changes: its place in the world may have
-// moved. Watchers are told at once, inside the change.
+// moved. Watchers are told at once, inside the change, before the transforms further below have
+// been marked: world values are for reading after the change.
 class TransformWatcher {
 public:
     virtual void TransformMoved() = 0;
@@ -58,7 +59,7 @@ public:
     }
 
     // A watcher hears of every change to this transform and to those above it, until removed.
-    void AddWatcher(TransformWatcher& watcher) { _watchers.push_back(&watcher); }
+    void AddWatcher(TransformWatcher& watcher);
     void RemoveWatcher(TransformWatcher& watcher);
 
     glm::vec3 Position() const;
@@ -73,25 +74,49 @@ public:
     glm::vec3 Up() const;
     glm::vec3 Forward() const;
 
-    glm::mat4 LocalToWorld() const;
+    // Kept from one change to the next: computed again only after this transform or one above it
+    // changed.
+    const glm::mat4& LocalToWorld() const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
 
     static glm::quat Euler(const glm::vec3& degrees);
 
 private:
-    // Tells the watchers of this transform and of every one below it.
+    friend class Engine;
+    // Forgets parent and children without touching them or telling anyone: for objects freed
+    // together, once no link leads out of the group.
+    void DropLinks() {
+        _parent = nullptr;
+        _children.clear();
+    }
+    // Marks the world values of this transform and of every one below it stale, and tells their
+    // watchers.
     void Moved();
+    // Marks this transform and those above it as having watchers below.
+    void MarkWatchedAbove();
     // The local values that put this transform at a world place and rotation under its parent.
     glm::vec3 LocalPositionFor(const glm::vec3& world) const;
     glm::quat LocalRotationFor(const glm::quat& world) const;
 
-    SceneObject& _owner;
-    Transform* _parent = nullptr;
+    // What a change writes and Moved() walks comes first, to share as few cache lines as it can.
     std::vector<Transform*> _children;
+    // The first watcher is kept inline: most transforms have none or one.
+    TransformWatcher* _watcher = nullptr;
+    std::vector<TransformWatcher*> _moreWatchers;
     glm::vec3 _localPosition{0.0f};
+    // Whether the cached world matrix and rotation (last below) are out of date. A transform with
+    // a fresh one has every transform above it marked _freshBelow, and one that may have watchers
+    // has every one above it marked _watchedBelow; Moved() goes down only where one is set.
+    mutable bool _matrixStale = true;
+    mutable bool _rotationStale = true;
+    mutable bool _freshBelow = false;
+    bool _watchedBelow = false;
+    Transform* _parent = nullptr;
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
-    std::vector<TransformWatcher*> _watchers;
+    SceneObject& _owner;
+    mutable glm::mat4 _localToWorld{1.0f};
+    mutable glm::quat _rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace quorvale

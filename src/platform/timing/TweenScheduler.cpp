@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -13,6 +14,10 @@ namespace {
 // Frame times are floats summed in doubles; an end this close counts as reached, so that 60 frames
 // of 1/60 s make exactly one second whichever way the float rounds.
 constexpr double kTimeEpsilon = 1e-6;
+
+// Counts kills (by handle or by the scheduler), so that Update knows when one may have stopped
+// something it had already walked past.
+std::uint64_t g_kills = 0;
 
 }  // namespace
 
@@ -73,8 +78,16 @@ public:
 
     double SecondsUntilDue() const final { return _started ? 0.0 : std::max(0.0, Delay - _elapsed); }
 
+    // What every frame reads is kept together, ahead of the completion callback.
     double Delay = 0.0;
     Ease CurveEase = Ease::OutQuad;
+
+private:
+    const double _duration;
+    double _elapsed = 0.0;
+    bool _started = false;
+
+public:
     std::function<void()> Completion;
 
 protected:
@@ -84,18 +97,13 @@ protected:
     virtual void Apply(float e) = 0;
     // Writes the exact target.
     virtual void Finish() = 0;
-
-private:
-    const double _duration;
-    double _elapsed = 0.0;
-    bool _started = false;
 };
 
 class FloatTween final : public TweenAction {
 public:
     FloatTween(const void* target, std::function<float()> get, std::function<void(float)> set, float to,
                float duration)
-        : TweenAction(target, duration), _get(std::move(get)), _set(std::move(set)), _to(to) {}
+        : TweenAction(target, duration), _set(std::move(set)), _to(to), _get(std::move(get)) {}
 
 protected:
     void Begin() override { _from = _get(); }
@@ -103,10 +111,11 @@ protected:
     void Finish() override { _set(_to); }
 
 private:
-    std::function<float()> _get;
+    // The setter and the values come first: they are used every frame, the getter once.
     std::function<void(float)> _set;
     float _from = 0.0f;
     const float _to;
+    std::function<float()> _get;
 };
 
 class Vec3Tween final : public TweenAction {
@@ -230,6 +239,7 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
 void TweenHandle::Kill() {
     if (auto action = _action.lock(); action && action->IsRunning()) {
         action->CurrentState = TimedAction::State::Killed;
+        ++g_kills;
     }
 }
 
@@ -254,6 +264,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 void SequenceHandle::Kill() {
     if (auto action = _action.lock(); action && action->IsRunning()) {
         action->CurrentState = TimedAction::State::Killed;
+        ++g_kills;
     }
 }
 
@@ -312,6 +323,7 @@ void TweenScheduler::Kill(const void* target) {
     for (const auto& action : _actions) {
         if (action->Target == target && action->IsRunning()) {
             action->CurrentState = TimedAction::State::Killed;
+            ++g_kills;
         }
     }
     Sweep();
@@ -321,6 +333,7 @@ void TweenScheduler::KillAll() {
     for (const auto& action : _actions) {
         if (action->IsRunning()) {
             action->CurrentState = TimedAction::State::Killed;
+            ++g_kills;
         }
     }
     Sweep();
@@ -332,14 +345,21 @@ void TweenScheduler::Update(float deltaSeconds) {
     const double dt = std::max(0.0, static_cast<double>(deltaSeconds));
     // Only what was started before this Update; the list may grow while it is walked, so by index.
     const std::size_t count = _actions.size();
+    const std::uint64_t killsBefore = g_kills;
+    bool ended = false;
     for (std::size_t i = 0; i < count; ++i) {
         TimedAction* action = _actions[i].get();
         if (action->IsRunning()) {
             action->Advance(dt);
         }
+        ended = ended || !action->IsRunning();
     }
     _updating = false;
-    Sweep();
+    // The walk saw every one that ended by itself or was ended before it got there; a kill during
+    // the walk may have stopped one it had passed.
+    if (ended || g_kills != killsBefore) {
+        Sweep();
+    }
 }
 
 void TweenScheduler::Sweep() {

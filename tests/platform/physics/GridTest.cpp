@@ -25,6 +25,15 @@ TEST_F(GridTest, AMovedColliderIsFoundAtItsNewCellsFromTheNextFrame) {
     Steps(1);
     EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "none");
     EXPECT_EQ(Hit({40, 1, 0}, {40, 1, 50}), "wall");
+    // Moved, and met by a cast at its old cells before the world looked again: it still goes to
+    // its new cells.
+    wall.GetTransform().SetLocalPosition({5.0f, 1.0f, 0.0f});
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "wall");
+    wall.GetTransform().SetLocalPosition({5.0f, 1.0f, 30.0f});
+    EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "none");
+    Steps(1);
+    EXPECT_EQ(Hit({5, 1, 20}, {5, 1, 40}), "wall");
 }
 
 TEST_F(GridTest, BoxesFollowTheirParentsAndNewParentsAcrossCells) {

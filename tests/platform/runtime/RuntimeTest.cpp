@@ -170,6 +170,40 @@ TEST_F(RuntimeTest, SceneLoadReplacesObjectsButKeepsSurvivors) {
     EXPECT_FALSE(engine.LoadScene("Nowhere"));
 }
 
+TEST_F(RuntimeTest, SceneLoadUndoesLinksToObjectsOfOtherScenes) {
+    struct CountingWatcher : TransformWatcher {
+        virtual ~CountingWatcher() = default;
+        int told = 0;
+        void TransformMoved() override { ++told; }
+    };
+    // A survivor holding an object of the scene, and an object of the scene holding a survivor.
+    SceneObject& keeper = engine.CreateObject("keeper");
+    engine.DontDestroyOnLoad(keeper);
+    engine.CreateObject("held").GetTransform().SetParent(&keeper.GetTransform(), false);
+    SceneObject& holder = engine.CreateObject("holder");
+    holder.GetTransform().SetLocalPosition({5.0f, 0.0f, 0.0f});
+    SceneObject& guest = engine.CreateObject("guest");
+    engine.DontDestroyOnLoad(guest);
+    Transform& guestTransform = guest.GetTransform();
+    guestTransform.SetLocalPosition({1.0f, 2.0f, 3.0f});
+    guestTransform.SetParent(&holder.GetTransform(), false);
+    EXPECT_EQ(guestTransform.Position(), glm::vec3(6.0f, 2.0f, 3.0f));
+    CountingWatcher watcher;
+    guestTransform.AddWatcher(watcher);
+
+    engine.RegisterScene("Next", [](Scene&) {});
+    engine.LoadScene("Next");
+    engine.Frame(kFrame);
+    EXPECT_TRUE(keeper.GetTransform().Children().empty());
+    EXPECT_EQ(guestTransform.Parent(), nullptr);
+    EXPECT_EQ(guestTransform.Position(), glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(watcher.told, 1);
+    // Nothing left points into the freed scene.
+    keeper.GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+    guestTransform.SetLocalPositionX(0.0f);
+    guestTransform.RemoveWatcher(watcher);
+}
+
 TEST_F(RuntimeTest, BackgroundLoadHoldsActivationUntilAllowed) {
     engine.RegisterScene("Game", [this](Scene&) { Instantiate(RecorderTemplate("next")); });
     auto load = engine.LoadSceneAsync("Game");

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvale {
@@ -172,6 +175,37 @@ TEST_F(TweenSchedulerTest, KillsNeverRunCompletions) {
     EXPECT_EQ(a, aWhenKilled);
     EXPECT_EQ(c, cWhenKilled);
     EXPECT_EQ(b, 1.0f);
+}
+
+TEST_F(TweenSchedulerTest, ATweenKilledAfterTheWalkPassedItLetsGoOfItsCallbacksThatUpdate) {
+    // The kill comes from the setter of a tween started later, so the walk has already passed
+    // the victim when it is killed.
+    const std::vector<std::pair<std::string, std::function<void(TweenScheduler&, TweenHandle&, const void*)>>> kills{
+        {"by handle", [](TweenScheduler&, TweenHandle& victim, const void*) { victim.Kill(); }},
+        {"by target", [](TweenScheduler& owner, TweenHandle&, const void* target) { owner.Kill(target); }},
+    };
+    for (const auto& [name, kill] : kills) {
+        SCOPED_TRACE(name);
+        TweenScheduler own;
+        auto token = std::make_shared<int>(0);
+        float victimValue = 0.0f;
+        float killerValue = 0.0f;
+        TweenHandle victim = own.TweenFloat(
+            &victimValue, [&victimValue] { return victimValue; },
+            [&victimValue, token](float v) { victimValue = v; }, 1.0f, 1.0f);
+        int calls = 0;
+        own.TweenFloat(
+            &killerValue, [&killerValue] { return killerValue; },
+            [&, kill = kill](float v) {
+                killerValue = v;
+                if (++calls == 3) kill(own, victim, &victimValue);
+            },
+            1.0f, 1.0f);
+        for (int i = 0; i < 3; ++i) own.Update(kFrame);
+        EXPECT_FALSE(victim.IsActive());
+        EXPECT_EQ(token.use_count(), 1) << "the killed tween's setter is released at the end of that update";
+        EXPECT_EQ(own.ActiveCount(), 1u);
+    }
 }
 
 TEST_F(TweenSchedulerTest, KillAllStopsTweensAndSequencesWithoutCompletions) {
