@@ -65,8 +65,10 @@ void Transform::Moved() {
 
 const glm::mat4& Transform::LocalToWorld() const {
     if (_matrixStale) {
-        const glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                                glm::scale(glm::mat4(1.0f), _localScale);
+        // translate * rotate * scale, written out: the rotation's columns scaled, then the place.
+        const glm::mat3 rotation = glm::mat3_cast(_localRotation);
+        const glm::mat4 local(glm::vec4(rotation[0] * _localScale.x, 0.0f), glm::vec4(rotation[1] * _localScale.y, 0.0f),
+                              glm::vec4(rotation[2] * _localScale.z, 0.0f), glm::vec4(_localPosition, 1.0f));
         if (_parent) {
             _localToWorld = _parent->LocalToWorld() * local;
             _parent->_freshBelow = true;
