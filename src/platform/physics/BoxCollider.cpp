@@ -53,6 +53,17 @@ void BoxCollider::Rebuild() const {
     _boxValid = true;
 }
 
+void BoxCollider::FloorBounds(float& lowX, float& lowZ, float& highX, float& highZ) const {
+    const glm::mat4& world = GetTransform().LocalToWorld();
+    const glm::vec3 boxCenter = glm::vec3(world * glm::vec4(center, 1.0f));
+    glm::vec3 reach(0.0f);
+    for (int i = 0; i < 3; ++i) reach += glm::abs(glm::vec3(world[i]) * std::abs(size[i])) * 0.5f;
+    lowX = boxCenter.x - reach.x;
+    highX = boxCenter.x + reach.x;
+    lowZ = boxCenter.z - reach.z;
+    highZ = boxCenter.z + reach.z;
+}
+
 const OrientedBox& BoxCollider::WorldBox() const {
     if (!BoxCurrent()) Rebuild();
     return _box;

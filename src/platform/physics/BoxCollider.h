@@ -49,6 +49,9 @@ private:
 
     // Whether the box was built from the transforms and the centre and size as they stand now.
     bool BoxCurrent() const { return _boxValid && _boxCenter == center && _boxSize == size; }
+    // The box's world bounds on x and z worked out from its transform without building the box:
+    // the same sums as the box's, but without its snapping, so within rounding of its bounds.
+    void FloorBounds(float& lowX, float& lowZ, float& highX, float& highZ) const;
     void Rebuild() const;
 
     bool _enabled = true;

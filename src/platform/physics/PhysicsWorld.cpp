@@ -98,11 +98,11 @@ void PhysicsWorld::Compact() {
 
 namespace {
 
-// The cells (inclusive) a box covers, touching within the contact slop included; false when the
-// box is not finite or spans more than `limit` cells.
-bool CellRange(const OrientedBox& box, int& lowX, int& lowZ, int& highX, int& highZ, int limit) {
-    const float slop = OrientedBox::kContactSlop;
-    const float values[] = {box.min.x - slop, box.min.z - slop, box.max.x + slop, box.max.z + slop};
+// The cells (inclusive) that bounds on x and z cover, widened by `widen` on every side; false
+// when they are not finite or span more than `limit` cells.
+bool CellRange(float minX, float minZ, float maxX, float maxZ, float widen, int& lowX, int& lowZ, int& highX,
+               int& highZ, int limit) {
+    const float values[] = {minX - widen, minZ - widen, maxX + widen, maxZ + widen};
     for (const float v : values)
         if (!std::isfinite(v) || std::abs(v) > 1e8f) return false;
     lowX = static_cast<int>(std::floor(values[0]));
@@ -110,6 +110,12 @@ bool CellRange(const OrientedBox& box, int& lowX, int& lowZ, int& highX, int& hi
     highX = static_cast<int>(std::floor(values[2]));
     highZ = static_cast<int>(std::floor(values[3]));
     return static_cast<long long>(highX - lowX + 1) * (highZ - lowZ + 1) <= limit;
+}
+
+// The cells a box covers, touching within the contact slop included.
+bool CellRange(const OrientedBox& box, int& lowX, int& lowZ, int& highX, int& highZ, int limit) {
+    return CellRange(box.min.x, box.min.z, box.max.x, box.max.z, OrientedBox::kContactSlop, lowX, lowZ, highX, highZ,
+                     limit);
 }
 
 }  // namespace
@@ -158,6 +164,22 @@ void PhysicsWorld::Unfile(BoxCollider& collider) const {
 
 void PhysicsWorld::Refile(BoxCollider& collider) const {
     int lowX = 0, lowZ = 0, highX = 0, highZ = 0;
+    if (!collider._large) {
+        // Most moves leave a box in its cells (a tile rising in place): bounds from the transform,
+        // taken a little wider and a little narrower than their rounding could make them, both
+        // giving the filed cells show that the box's own would too. The box itself is built when
+        // a query first tests it.
+        float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+        collider.FloorBounds(minX, minZ, maxX, maxZ);
+        const float margin = 1e-5f * (1.0f + std::max({std::abs(minX), std::abs(minZ), std::abs(maxX), std::abs(maxZ)}));
+        const auto filed = [&](float widen) {
+            return CellRange(minX, minZ, maxX, maxZ, widen, lowX, lowZ, highX, highZ, kLargeCells) &&
+                   lowX == collider._cellLowX && lowZ == collider._cellLowZ && highX == collider._cellHighX &&
+                   highZ == collider._cellHighZ;
+        };
+        const float slop = OrientedBox::kContactSlop;
+        if (filed(slop + margin) && filed(slop - margin)) return;
+    }
     const bool small = CellRange(collider.WorldBox(), lowX, lowZ, highX, highZ, kLargeCells);
     if (small == !collider._large &&
         (collider._large || (lowX == collider._cellLowX && lowZ == collider._cellLowZ && highX == collider._cellHighX &&

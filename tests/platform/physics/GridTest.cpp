@@ -36,6 +36,26 @@ TEST_F(GridTest, AMovedColliderIsFoundAtItsNewCellsFromTheNextFrame) {
     EXPECT_EQ(Hit({5, 1, 20}, {5, 1, 40}), "wall");
 }
 
+// A box that moves within its cells keeps them and is tested where it is now: rising in place,
+// it is met at its new height and no longer at its old one.
+TEST_F(GridTest, ABoxMovedWithinItsCellsIsMetWhereItIsNow) {
+    SceneObject& wall = Wall("wall", 5.0f);
+    Steps(1);
+    EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "wall");
+    for (const float height : {3.0f, 6.5f}) {
+        wall.GetTransform().SetLocalPositionY(height);
+        Steps(1);
+        EXPECT_EQ(Hit({0, 1, 0}, {10, 1, 0}), "none") << height;
+        EXPECT_EQ(Hit({0, height, 0}, {10, height, 0}), "wall") << height;
+    }
+    // Nudged along x within the same cells: the hit is at its new face.
+    wall.GetTransform().SetLocalPositionX(5.2f);
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::LineCast({0, 6.5f, 0}, {10, 6.5f, 0}, hit));
+    EXPECT_NEAR(hit.point.x, 4.7f, 1e-4f);
+}
+
 TEST_F(GridTest, BoxesFollowTheirParentsAndNewParentsAcrossCells) {
     SceneObject& group = engine.CreateObject("group");
     SceneObject& wall = Wall("wall", 5.0f);
