@@ -45,7 +45,8 @@ public:
 
     // Opens the window and makes its GL context current. False with a reason on failure.
     // Unless LP_NUM_THREADS is set, it is set from the window's size while GL opens: the software
-    // rasteriser reads it once, when the process first opens GL on the display.
+    // rasteriser reads it once, when the process first opens GL on the display. Changing the
+    // environment is not safe while other threads read it, so the game opens its window first.
     bool Open(const WindowOptions& options, std::string& error);
     bool IsOpen() const { return _window != nullptr; }
     void Swap();
