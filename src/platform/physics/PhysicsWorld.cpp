@@ -164,6 +164,10 @@ void PhysicsWorld::Unfile(BoxCollider& collider) const {
 
 void PhysicsWorld::Refile(BoxCollider& collider) const {
     int lowX = 0, lowZ = 0, highX = 0, highZ = 0;
+    const auto filedThere = [&] {
+        return lowX == collider._cellLowX && lowZ == collider._cellLowZ && highX == collider._cellHighX &&
+               highZ == collider._cellHighZ;
+    };
     if (!collider._large) {
         // Most moves leave a box in its cells (a tile rising in place): bounds from the transform,
         // taken a little wider and a little narrower than their rounding could make them, both
@@ -173,18 +177,13 @@ void PhysicsWorld::Refile(BoxCollider& collider) const {
         collider.FloorBounds(minX, minZ, maxX, maxZ);
         const float margin = 1e-5f * (1.0f + std::max({std::abs(minX), std::abs(minZ), std::abs(maxX), std::abs(maxZ)}));
         const auto filed = [&](float widen) {
-            return CellRange(minX, minZ, maxX, maxZ, widen, lowX, lowZ, highX, highZ, kLargeCells) &&
-                   lowX == collider._cellLowX && lowZ == collider._cellLowZ && highX == collider._cellHighX &&
-                   highZ == collider._cellHighZ;
+            return CellRange(minX, minZ, maxX, maxZ, widen, lowX, lowZ, highX, highZ, kLargeCells) && filedThere();
         };
         const float slop = OrientedBox::kContactSlop;
         if (filed(slop + margin) && filed(slop - margin)) return;
     }
     const bool small = CellRange(collider.WorldBox(), lowX, lowZ, highX, highZ, kLargeCells);
-    if (small == !collider._large &&
-        (collider._large || (lowX == collider._cellLowX && lowZ == collider._cellLowZ && highX == collider._cellHighX &&
-                             highZ == collider._cellHighZ)))
-        return;
+    if (small == !collider._large && (collider._large || filedThere())) return;
     Unfile(collider);
     File(collider);
 }

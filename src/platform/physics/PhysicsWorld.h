@@ -17,8 +17,10 @@
 // (boxes spanning more than kLargeCells cells are kept apart and always looked at), so contacts
 // look only at the cells around each body and a line cast only at the cells along its line. The
 // grid follows the transforms at the first query of each frame and again after the tweens have
-// run (Engine::Phase): then every collider's box is looked at again. Colliders of rigid bodies are
-// filed again after every step, and a collider made since the last query is filed at once. A
+// run (Engine::Phase): then the boxes whose transforms told them of a move are looked at again
+// (a change of a collider's centre or size alone waits for its next move). Colliders of rigid
+// bodies are filed again after every step, and a collider made since the last query is filed at
+// once. A
 // collider without a body moved by other code is found at its new cells from the next of those
 // points on; until then a query meets it only where it was (and tests it at its real box).
 #include "platform/physics/LayerMask.h"

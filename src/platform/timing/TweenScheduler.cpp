@@ -78,16 +78,8 @@ public:
 
     double SecondsUntilDue() const final { return _started ? 0.0 : std::max(0.0, Delay - _elapsed); }
 
-    // What every frame reads is kept together, ahead of the completion callback.
     double Delay = 0.0;
     Ease CurveEase = Ease::OutQuad;
-
-private:
-    const double _duration;
-    double _elapsed = 0.0;
-    bool _started = false;
-
-public:
     std::function<void()> Completion;
 
 protected:
@@ -97,6 +89,11 @@ protected:
     virtual void Apply(float e) = 0;
     // Writes the exact target.
     virtual void Finish() = 0;
+
+private:
+    const double _duration;
+    double _elapsed = 0.0;
+    bool _started = false;
 };
 
 class FloatTween final : public TweenAction {
