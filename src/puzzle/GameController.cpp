@@ -2,6 +2,7 @@
 
 #include "audio/SoundController.h"
 #include "core/Random.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/native/NativeServices.h"
@@ -106,6 +107,8 @@ void GameController::StartGame() {
     // Once per scene: a second call would raise a second set of portals and floor.
     if (_started) return;
     _started = true;
+    // From now until the stage is decided the arrow keys are moves.
+    Input::ClaimArrows(true);
     if (Screens) Screens->ShowGameUI();
     if (!_data) return;
 
@@ -190,9 +193,13 @@ Position GameController::GetPortalPosition(const Position& pos) const {
 
 // ---- outcome ----
 
+bool GameController::IsClockRunning() const { return _isPlaying && Input::CanPlay(); }
+
 void GameController::Update() {
-    if (_isPlaying) _timer += Time::deltaTime();
+    if (IsClockRunning()) _timer += Time::deltaTime();
 }
+
+void GameController::OnDestroy() { Input::ClaimArrows(false); }
 
 int GameController::RatingFor(int stage, float seconds) {
     const float extra = stage > 50 ? 5.0f : 0.0f;
@@ -207,6 +214,7 @@ void GameController::UpdateCoinLeft() {
     if (CurrentStage == 1 && Screens) Screens->HideTutorial();
     _isGameClear = true;
     _state = StageState::Cleared;
+    Input::ClaimArrows(false);
     // The progress of one clear is saved as one unit: a crash never leaves it half written.
     auto progress = std::make_unique<PreferenceBatch>(UserData::Store());
     UserData::SetStageIsClear(CurrentStage);
@@ -245,6 +253,7 @@ void GameController::GameOver() {
     _isPlaying = false;
     _isGameClear = true;
     _state = StageState::Lost;
+    Input::ClaimArrows(false);
     UserData::PlayTime = _timer;
     if (_player) _player->Fail();
     Vibrate(200);

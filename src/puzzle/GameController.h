@@ -42,10 +42,14 @@ public:
     bool IsPlaying() const { return _isPlaying; }
     // True once StartGame has run in this scene.
     bool IsStarted() const { return _started; }
+    // The stage clock runs while the stage is played and the player can move: not under a dialog,
+    // an ad or an overlay, nor while the window is in the background.
+    bool IsClockRunning() const;
     void SetIsPlaying(bool playing) { _isPlaying = playing; }
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     void StartGame();
     void AddWall(float x, float z);

@@ -9,6 +9,7 @@
 #include "scenes/Panels.h"
 #include "screens/LevelController.h"
 #include "screens/LevelItemButton.h"
+#include "platform/ui/Overlay.h"
 #include "screens/LoadingController.h"
 #include "screens/PageSelectButton.h"
 #include "screens/StageNumberController.h"
@@ -171,6 +172,9 @@ SceneObject& BuildLoadingPanel(SceneObject& canvas) {
     controller.LoadingLabel = &Line(loading, "0%", {375.0f, kLoadingCardY - 45.0f}, 40.0f, kBlue, kLoadingLayer);
     loading.AddComponent<LoadingStageCaption>().Caption =
         &Line(loading, "", {375.0f, kLoadingCardY - 105.0f}, 32.0f, kMuted, kLoadingLayer);
+    // Up while the next scene builds: it takes every key and click (the window's own keys aside), so
+    // nothing can start or reload a scene meanwhile.
+    loading.AddComponent<Overlay>().onBack = [] {};
     loading.SetActive(false);
     return loading;
 }

@@ -1,6 +1,7 @@
 #include "platform/render/Panel.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Overlay.h"
 #include "progress/UserData.h"
 #include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
@@ -12,6 +13,7 @@
 #include "screens/HintController.h"
 #include "screens/Help.h"
 #include "screens/LevelButton.h"
+#include "screens/PauseMenu.h"
 #include "screens/PlayStatus.h"
 #include "screens/TutorialController.h"
 #include "screens/UiController.h"
@@ -38,6 +40,8 @@ constexpr TutorialStep kTutorial[] = {
 };
 constexpr int kTutorialSteps = 3;
 constexpr int kCheatLayer = 4;
+// Over the result panels, under the help page it can open.
+constexpr int kPauseLayer = 4;
 
 void BuildHud(SceneObject& hud, PlayStatus& status) {
     panelkit::Card(hud, {375, 1274}, {720, 92}, {1, 1, 1, 0.92f});
@@ -73,10 +77,11 @@ void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
 
     auto& next = AddButton<NextButton>(clear, "NextButton", Look::Primary, {375, 490}, {300, 112}, "Next");
     next.Object().GetComponent<Button>()->focusOrder = -1;
+    next.Object().GetComponent<Button>()->isDefault = true;
     auto& retry = AddButton<RetryButton>(clear, "RetryButton", Look::Icon, {160, 490}, {96, 96}, "icon_retry", "Retry");
     retry.IsClear = true;
     retry.StagePlayed = stage;
-    AddButton<HomeButton>(clear, "HomeButton", Look::Icon, {590, 490}, {96, 96}, "icon_home", "Home");
+    status.ClearHome = &AddButton<HomeButton>(clear, "HomeButton", Look::Icon, {590, 490}, {96, 96}, "icon_home", "Home");
     Words(clear, "Enter: next stage  \u00B7  R: retry", {375, 385}, 26, kSoftInk);
     status.Next = &next;
     status.ClearRetry = &retry;
@@ -90,9 +95,10 @@ void BuildOver(SceneObject& over, PlayStatus& status) {
     auto& retry = AddButton<RetryButton>(over, "RetryButton", Look::Primary, {375, 615}, {300, 112}, "Retry");
     retry.IsClear = false;
     retry.Object().GetComponent<Button>()->focusOrder = -1;
+    retry.Object().GetComponent<Button>()->isDefault = true;
     // The stage selection waits beside this panel after a loss and slides in from the right.
     AddButton<LevelButton>(over, "LevelButton", Look::Icon, {160, 615}, {96, 96}, "icon_stages", "Stages");
-    AddButton<HomeButton>(over, "HomeButton", Look::Icon, {590, 615}, {96, 96}, "icon_home", "Home");
+    status.OverHome = &AddButton<HomeButton>(over, "HomeButton", Look::Icon, {590, 615}, {96, 96}, "icon_home", "Home");
     Words(over, "Enter or R: try again", {375, 500}, 26, kSoftInk);
     status.OverRetry = &retry;
 }
@@ -124,8 +130,45 @@ void BuildCheat(SceneObject& canvas) {
     go.OnClick([&cheat] { cheat.Submit(); });
     auto& close = MakeButton(Child(panel, "CloseButton"), Look::Light, {275, 565}, {180, 96}, "Close", "", kCheatLayer);
     close.OnClick([&panel] { panel.SetActive(false); });
+    auto& overlay = panel.AddComponent<Overlay>();
+    overlay.name = "stage-jump";
+    overlay.onBack = [&panel] { panel.SetActive(false); };
+    overlay.onKey = [&panel](KeyCode key) {
+        if (key != KeyCode::F9) return false;
+        panel.SetActive(false);
+        return true;
+    };
     panel.SetActive(false);
     Ensure<CheatKey>(canvas).Panel = &panel;
+}
+
+// The pause overlay: the board dimmed under a card with Resume, Reset, Help and Home.
+void BuildPause(SceneObject& canvas, PlayStatus& status) {
+    Engine& engine = *Engine::Current();
+    SceneObject& panel = engine.CreateObject("PausePanel", &canvas.GetTransform());
+    auto& dim = panel.AddComponent<Panel>();
+    dim.position = {375, 667};
+    dim.size = {750, 1334};
+    dim.cornerRadius = 0.0f;
+    dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
+    dim.layer = kPauseLayer;
+    Backdrop(panel, {375, 700}, {560, 640}, kPauseLayer);
+    Words(panel, "Paused", {375, 940}, 60, kInk, {500, 0}, kPauseLayer);
+    auto& pause = panel.AddComponent<PauseMenu>();
+    pause.Panel = &panel;
+    auto& resume = MakeButton(Child(panel, "ResumeButton"), Look::Primary, {375, 810}, {320, 104}, "Resume", "", kPauseLayer);
+    resume.isDefault = true;
+    resume.focusOrder = -1;
+    resume.OnClick([&pause] { pause.Close(); });
+    AddButton<ResetGameButton>(panel, "ResetButton", Look::Icon, {215, 620}, {96, 96}, "icon_reset", "Reset", kPauseLayer);
+    AddButton<HelpButton>(panel, "HelpButton", Look::Icon, {375, 620}, {96, 96}, "icon_help", "Help", kPauseLayer);
+    AddButton<HomeButton>(panel, "HomeButton", Look::Icon, {535, 620}, {96, 96}, "icon_home", "Home", kPauseLayer);
+    Words(panel, "Escape: resume", {375, 470}, 26, kSoftInk, {500, 0}, kPauseLayer);
+    auto& overlay = panel.AddComponent<Overlay>();
+    overlay.name = "pause";
+    overlay.onBack = [&pause] { pause.Close(); };
+    panel.SetActive(false);
+    status.Pause = &pause;
 }
 
 // ---- assists: the hint, the dead-end note and the best time ----
@@ -167,6 +210,7 @@ void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
     BuildClear(*ui.Clear.front(), status, stage);
     BuildOver(*ui.Over.front(), status);
     BuildCheat(canvas);
+    BuildPause(canvas, status);
     BuildAssists(*ui.Game.front(), *ui.Clear.front(), stage);
 
     SceneObject& tutorialPanel = engine.CreateObject("TutorialPanel", &canvas.GetTransform());

@@ -74,9 +74,7 @@ void Cheat::Submit() {
 }
 
 void CheatKey::Update() {
-    if (!Panel || !Input::GetKeyDown(KeyCode::F9)) return;
-    if (UiSystem* ui = UiSystem::Current(); ui && ui->IsTyping() && !Panel->ActiveSelf()) return;
-    Panel->SetActive(!Panel->ActiveSelf());
+    if (Panel && Input::TakeKeyDown(KeyCode::F9)) Panel->SetActive(true);
 }
 
 }  // namespace quorvale

@@ -8,7 +8,6 @@
 #include "puzzle/BoardState.h"
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
-#include "platform/ui/UiSystem.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -66,8 +65,7 @@ void HintController::Update() {
         _marked = true;
         StageRecords::SetHinted(_stage);
     }
-    const UiSystem* ui = UiSystem::Current();
-    if (Input::GetKeyDown(KeyCode::H) && !(ui && (ui->IsTyping() || ui->UsedKey(KeyCode::H)))) RequestHint();
+    if (Input::TakeKeyDown(KeyCode::H)) RequestHint();
 
     if (!_modelTried) {
         _modelTried = true;

@@ -419,6 +419,7 @@ void HouseAdNetwork::OpenFullScreen(const LoadOutcome& outcome, bool video, std:
     close.size = {300.0f, 100.0f};
     close.layer = kFullScreenLayer;
     close.SetEnabled(!video);
+    close.isDefault = true;
     close.OnClick([this] { CloseFullScreen(); });
     _closeButton = &close;
     _router.SetWidgets({_closeButton});
@@ -444,6 +445,11 @@ bool HouseAdNetwork::CloseFullScreen() {
 glm::vec2 HouseAdNetwork::ToCanvas(const glm::vec2& screen) const {
     const CanvasLayout layout(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
     return layout.ToCanvas(screen);
+}
+
+void HouseAdNetwork::Route(InputFrame& frame) {
+    for (std::size_t i = 0; i < frame.Events().size(); ++i)
+        if (!frame.IsUsed(i) && Take(frame.Events()[i])) frame.Use(i);
 }
 
 bool HouseAdNetwork::Take(const InputEvent& event) {
@@ -486,6 +492,8 @@ void HouseAdNetwork::BeginFrame() {
             if (auto rewarded = std::exchange(_onRewarded, {})) rewarded();
         }
     }
+    // The close button takes the focus once it can be pressed.
+    if (_closeButton) _router.SetWidgets({_closeButton});
     for (const InputEvent& event : events) {
         if (!_fullScreenRoot) break;
         switch (event.kind) {

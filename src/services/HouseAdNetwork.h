@@ -8,8 +8,8 @@
 // settings say so: a fill rate below 1 leaves some requests unfilled ("No fill"), and a number of
 // forced failures makes the first loads fail ("Forced failure").
 //
-// While an interstitial or video is up it takes the player's input: the window's run offers every
-// event to Take first. Its close button closes it (click, Return), and so does Escape (the
+// While an interstitial or video is up it takes the player's input: it is the layer of the input
+// chain under the alert dialog, and nothing beneath it sees what it takes. Its close button closes it (click, Return), and so does Escape (the
 // controller's B button arrives as Escape).
 #include "platform/input/Input.h"
 #include "platform/runtime/Engine.h"
@@ -68,7 +68,7 @@ struct ServedCreative {
 };
 using ServedCreatives = std::vector<ServedCreative>;
 
-class HouseAdNetwork : public AdNetwork, public EngineSystem {
+class HouseAdNetwork : public AdNetwork, public EngineSystem, public InputLayer {
 public:
     // Canvas layers: the banner and rectangle sit over the game's panels, the full-screen ads
     // over those and under the alert dialog.
@@ -89,8 +89,11 @@ public:
     std::unique_ptr<AdInterstitial> CreateInterstitial(const std::string& adUnitId) override;
     AdRewardedVideo& RewardedVideo() override;
 
-    // True when the event is the full-screen ad's: the caller must then keep it from the game.
+    // True when the event is the full-screen ad's: nothing beneath it may then see it.
     bool Take(const InputEvent& event);
+    int InputRank() const override { return kFullScreenAdRank; }
+    void Route(InputFrame& frame) override;
+    bool CoversPlay() const override { return IsFullScreenShowing(); }
     void BeginFrame() override;
     void OnObjectDestroyed(SceneObject& object) override;
 

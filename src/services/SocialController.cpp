@@ -9,6 +9,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/Sprite.h"
 #include "progress/UserData.h"
 #include "services/Config.h"
@@ -156,10 +157,17 @@ void SocialController::ShowLeaderboard() {
     close.position = {centre.x, centre.y - height * 0.5f + 90.0f};
     close.size = {280.0f, 96.0f};
     close.layer = kLayer;
+    close.isDefault = true;
     std::weak_ptr<char> life = _life;
     close.OnClick([this, life] {
         if (!life.expired()) HideLeaderboard();
     });
+    // A modal overlay: its card and backdrop take every click and key, Escape closes it.
+    auto& overlay = root.AddComponent<Overlay>();
+    overlay.name = "leaderboard";
+    overlay.onBack = [this, life] {
+        if (!life.expired()) HideLeaderboard();
+    };
     _closeButton = &close;
 }
 

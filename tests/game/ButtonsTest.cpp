@@ -144,9 +144,12 @@ TEST_F(ScreensTest, SettingsAndBackSlideTheStrip) {
     EXPECT_EQ(Ui().Level.front()->GetTransform().LocalPosition().x, 0.0f);
 }
 
-// The names of the objects Tab visits, from the first press until the focus comes round again.
+// The names of the objects Tab visits, from the focused one (the panel's main button) or the first
+// press until the focus comes round again.
 std::vector<std::string> TabRound(GameHarness& h) {
     std::vector<std::string> visited;
+    h.Step();
+    if (const Button* focused = UiSystem::Current()->Router().Focused()) visited.push_back(focused->Object().name);
     for (int i = 0; i < 20; ++i) {
         h.Key(KeyCode::Tab);
         Button* focused = UiSystem::Current()->Router().Focused();

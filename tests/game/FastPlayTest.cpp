@@ -156,7 +156,8 @@ TEST(FastPlay, ACoinOnTheStartCellDecidesTheStageForGood) {
     EXPECT_EQ(h.Game().State(), State::Cleared);
     EXPECT_FALSE(h.Game().IsPlaying()) << "opening play after the clear would reopen the stage";
     EXPECT_EQ(h.Game().Timer(), 0.0f);
-    EXPECT_EQ(h.Key('R'), MoveResult::Ignored);
+    const auto late = h.Key('R');
+    EXPECT_TRUE(!late || *late == MoveResult::Ignored) << "no move after the stage is decided";
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(StageSelect, TheTitleButtonOpensTheGridAndTheBackButtonReturns) {
     h.RunSeconds(0.3f);
     EXPECT_EQ(ui.Level.front()->GetTransform().LocalPosition().x, 0.0f);
     EXPECT_EQ(ui.Title.front()->GetTransform().LocalPosition().x, -750.0f);
-    EXPECT_TRUE(canvas.arrowKeys) << "arrow keys move the focus across the grid";
+    EXPECT_FALSE(Input::ArrowsClaimed()) << "arrow keys move the focus across the grid";
 
     Click(Named(*ui.Level.front(), "TitleBackButton"));
     h.RunSeconds(0.3f);
@@ -305,8 +305,10 @@ TEST_F(StageSelect, TheKeyboardChoosesAStageWithoutStartingTheBoardBelow) {
     Open(2);
     WriteStage(2);
     ShowStages();
-    h.Key(KeyCode::Tab);
-    ASSERT_EQ(UiSystem::Current()->Router().Focused(), Levels().PageA[0]->GetButton()) << "focus starts at stage 1";
+    ASSERT_EQ(UiSystem::Current()->Router().Focused(), Levels().PageA[1]->GetButton())
+        << "the grid opens with the focus on the current stage";
+    h.Key(KeyCode::Left);
+    ASSERT_EQ(UiSystem::Current()->Router().Focused(), Levels().PageA[0]->GetButton());
     h.Key(KeyCode::Right);
     EXPECT_EQ(UiSystem::Current()->Router().Focused(), Levels().PageA[1]->GetButton());
     h.Key(KeyCode::Return);

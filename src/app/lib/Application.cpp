@@ -208,8 +208,7 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
     Analytics::SetBackend(std::make_unique<JsonlAnalyticsBackend>(*dataFolder, AnalyticsOptionsFromEnvironment()));
     if (options.startStage) {
         // As if the stage had been chosen: it becomes the current one.
-        UserData::SetStageStatus(options.stage, 2);
-        UserData::SetCurrentStage(options.stage);
+        UserData::ChooseStage(options.stage);
     }
     return true;
 }
@@ -246,10 +245,6 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     PlayReport* report = script ? &engine.AddSystem<PlayReport>() : nullptr;
     auto& dialog = engine.AddSystem<AlertDialog>(engine);
     DesktopRunner runner(engine, window, renderer, input);
-    // The dialog takes its clicks and keys before the game sees them.
-    // A full-screen ad takes what the dialog leaves while it is up.
-    HouseAdNetwork* ads = engine.GetSystem<HouseAdNetwork>();
-    runner.SetInputFilter([&dialog, ads](const InputEvent& event) { return dialog.Take(event) || (ads && ads->Take(event)); });
     const DesktopServicesInstallation services(dialog, runner);
     engine.LoadScene(TitleScene::Name);
     runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });

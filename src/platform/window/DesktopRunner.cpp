@@ -82,7 +82,7 @@ DesktopRunner::DesktopRunner(Engine& engine, Window& window, GlRenderer& rendere
 
 void DesktopRunner::Dispatch(const InputEvent& event) {
     _inputSeen = true;
-    if (!_inputFilter || !_inputFilter(event)) _input.Queue(event);
+    _input.Queue(event);
     if (event.kind != InputEvent::Kind::KeyDown) return;
     if (auto it = _keyActions.find(event.key); it != _keyActions.end() && it->second) it->second();
 }
@@ -105,6 +105,11 @@ DesktopRunner::Wake DesktopRunner::Handle(const SDL_Event& event) {
                 _resized = true;
                 return Wake::Frame;
             case SDL_WINDOWEVENT_CLOSE: _quit = true; return Wake::Frame;
+            // The stage clock waits while the window is in the background.
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED: _input.SetWindowActive(false); return Wake::Frame;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED: _input.SetWindowActive(true); return Wake::Frame;
             case SDL_WINDOWEVENT_EXPOSED: _exposed = true; return Wake::Present;
             default: return Wake::None;
         }

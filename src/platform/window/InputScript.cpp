@@ -59,7 +59,8 @@ KeyCode InputScript::KeyNamed(std::string_view name) {
                                       {"F9", KeyCode::F9},
                                       {"H", KeyCode::H},
                                       {"F1", KeyCode::F1},
-                                      {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace}};
+                                      {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace},
+                                      {"BackTab", KeyCode::BackTab}};
     for (const Named& named : kKeys)
         if (named.name == name) return named.key;
     return KeyCode::None;
