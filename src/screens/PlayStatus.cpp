@@ -3,6 +3,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Label.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "puzzle/GameController.h"
 #include "screens/ButtonAssisstant.h"
@@ -18,12 +19,19 @@ namespace quorvale {
 
 namespace {
 
+// Whether the canvas would let a click reach the screen button now. A button whose panel has not
+// been shown yet has not woken: its toolkit button is found on its object.
+bool CanPress(const ButtonAssisstant* button) {
+    const UiSystem* ui = UiSystem::Current();
+    if (!ui) return true;
+    const Button* widget = button->GetButton() ? button->GetButton() : button->Object().GetComponent<Button>();
+    return widget && ui->CanPress(widget);
+}
+
 // A shortcut: the key presses the button, if the key reached the shortcuts and the button can be
 // pressed now. True when it did.
 bool Shortcut(KeyCode key, ButtonAssisstant* button) {
-    if (!button || !Input::GetKeyDown(key)) return false;
-    const UiSystem* ui = UiSystem::Current();
-    if (ui && button->GetButton() && !ui->CanPress(button->GetButton())) return false;
+    if (!button || !Input::GetKeyDown(key) || !CanPress(button)) return false;
     Input::TakeKeyDown(key);
     button->Click();
     return true;
@@ -80,13 +88,11 @@ void PlayStatus::Back() {
             ui->ShowTitleUI();
             return;
         }
-        if (const UiSystem* canvas = UiSystem::Current()) {
-            for (ButtonAssisstant* home : {ClearHome, OverHome})
-                if (home && home->GetButton() && canvas->CanPress(home->GetButton())) {
-                    home->Click();
-                    return;
-                }
-        }
+        for (ButtonAssisstant* home : {ClearHome, OverHome})
+            if (home && CanPress(home)) {
+                home->Click();
+                return;
+            }
         return;
     }
     switch (strip) {

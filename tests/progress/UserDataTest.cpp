@@ -162,6 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"ValueOneLeavesTheCurrentStage", {{1, 1}, {7, 2}}, 3, 1, {{1, 1}, {3, 1}, {7, 2}}}),
     [](const ::testing::TestParamInfo<SweepCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
+TEST_F(UserDataTest, ChoosingAStageIsOneCommitOfItsStatusAndTheCurrentStage) {
+    UserData::SetStageStatus(4, 2);
+    const int flushes = store->FlushCount();
+    UserData::ChooseStage(9);
+    EXPECT_EQ(store->FlushCount(), flushes + 1) << "a kill between two commits would leave them apart";
+    EXPECT_EQ(UserData::GetCurrentStage(), 9);
+    EXPECT_EQ(UserData::GetStageStatus(9), 2);
+    EXPECT_EQ(UserData::GetStageStatus(4), 1) << "one stage is current";
+}
+
 TEST_F(UserDataTest, StageOneIsCurrentOnlyUntilItsStatusIsStored) {
     EXPECT_EQ(UserData::GetStageStatus(1), 2);
     UserData::SetStageStatus(1, 0);

@@ -22,18 +22,7 @@ bool IsUnder(const SceneObject& object, const SceneObject& root) {
 }  // namespace
 
 void UiSystem::Route(InputFrame& frame) {
-    Engine* engine = Engine::Current();
-    if (!engine) return;
-    _widgets.Collect(*engine);
-
-    // Overlays keep the order they opened in; one that opened this frame goes on top.
-    std::vector<Overlay*> open;
-    for (Overlay* overlay : _open)
-        if (std::find(_widgets.overlays.begin(), _widgets.overlays.end(), overlay) != _widgets.overlays.end())
-            open.push_back(overlay);
-    for (Overlay* overlay : _widgets.overlays)
-        if (std::find(open.begin(), open.end(), overlay) == open.end()) open.push_back(overlay);
-    _open = std::move(open);
+    Refresh();
     Overlay* top = _open.empty() ? nullptr : _open.back();
 
     std::vector<Button*> buttons;
@@ -49,6 +38,20 @@ void UiSystem::Route(InputFrame& frame) {
         if (!frame.IsUsed(i) && RouteEvent(events[i], top)) frame.Use(i);
     // Nothing beneath an overlay sees anything, its backdrop included.
     if (top) frame.UseAll();
+}
+
+void UiSystem::Refresh() const {
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    _widgets.Collect(*engine);
+    // Overlays keep the order they opened in; one opened since goes on top.
+    std::vector<Overlay*> open;
+    for (Overlay* overlay : _open)
+        if (std::find(_widgets.overlays.begin(), _widgets.overlays.end(), overlay) != _widgets.overlays.end())
+            open.push_back(overlay);
+    for (Overlay* overlay : _widgets.overlays)
+        if (std::find(open.begin(), open.end(), overlay) == open.end()) open.push_back(overlay);
+    _open = std::move(open);
 }
 
 bool UiSystem::RouteEvent(const InputEvent& event, Overlay* top) {
@@ -112,16 +115,15 @@ bool UiSystem::RouteEvent(const InputEvent& event, Overlay* top) {
 }
 
 bool UiSystem::CoversPlay() const {
-    return std::any_of(_open.begin(), _open.end(), [](const Overlay* overlay) {
-        return !overlay->IsDestroyed() && overlay->Object().ActiveInHierarchy() && overlay->coversPlay;
-    });
+    Refresh();
+    return std::any_of(_open.begin(), _open.end(), [](const Overlay* overlay) { return overlay->coversPlay; });
 }
 
 std::vector<std::string> UiSystem::OverlayNames() const {
+    Refresh();
     std::vector<std::string> names;
     for (const Overlay* overlay : _open)
-        if (!overlay->IsDestroyed() && !overlay->name.empty() && overlay->Object().ActiveInHierarchy())
-            names.push_back(overlay->name);
+        if (!overlay->name.empty()) names.push_back(overlay->name);
     return names;
 }
 

@@ -28,8 +28,6 @@ public:
 
     UiRouter& Router() { return _router; }
     const UiRouter& Router() const { return _router; }
-    // The open overlays, bottom to top, as of this frame's routing.
-    const std::vector<Overlay*>& OpenOverlays() const { return _open; }
     // The open overlays' names (those that have one), bottom to top, for the state dump.
     std::vector<std::string> OverlayNames() const;
     // Whether a shortcut may press the button now (see UiRouter::CanPress).
@@ -41,10 +39,13 @@ public:
 private:
     // Routes one event to the reachable widgets; true when they used it.
     bool RouteEvent(const InputEvent& event, Overlay* top);
+    // Brings the lists of widgets and open overlays up to date: an overlay opened since keeps its
+    // place on top (queries within a frame see what opened or closed in it).
+    void Refresh() const;
 
     UiRouter _router;
-    WidgetList _widgets;
-    std::vector<Overlay*> _open;
+    mutable WidgetList _widgets;
+    mutable std::vector<Overlay*> _open;
     std::optional<int> _finger;
     // A finger or pointer press the canvas took: its moves and release are the canvas's too.
     bool _pointerPressed = false;
