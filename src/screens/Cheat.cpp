@@ -69,7 +69,7 @@ void Cheat::Submit() {
     const std::string refusal = Refusal(inputfield->text);
     if (Message) Message->text = refusal;
     if (!refusal.empty()) return;
-    UserData::SetCurrentStage(static_cast<int>(*ParseWhole(inputfield->text)));
+    UserData::ChooseStage(static_cast<int>(*ParseWhole(inputfield->text)));
     if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
 }
 

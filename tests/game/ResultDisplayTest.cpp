@@ -176,13 +176,13 @@ TEST_F(StageJump, F9OpensThePanelWithTheCurrentStageAndFifteenPlaysStageFifteen)
     h.Key(KeyCode::F9);
     ASSERT_TRUE(Panel().ActiveSelf());
     EXPECT_EQ(Jump().inputfield->text, "4");
-    const int status = UserData::GetStageStatus(15);
     Jump().inputfield->text = " +15 ";
     Jump().inputfield->Submit();
     EXPECT_EQ(UserData::GetCurrentStage(), 15);
     h.Step();
     EXPECT_EQ(h.Game().CurrentStage, 15);
-    EXPECT_EQ(UserData::GetStageStatus(15), status) << "the jump changes no stage's status";
+    EXPECT_EQ(UserData::GetStageStatus(15), 2) << "the stage jumped to is the one current stage";
+    EXPECT_EQ(UserData::GetStageStatus(4), 1);
 }
 
 TEST_F(StageJump, TextThatIsNoStageIsRefusedOnThePanel) {

@@ -216,6 +216,22 @@ void DesktopRunner::SendText(const std::string& text) {
     }
 }
 
+void DesktopRunner::SendPad(const std::string& name) {
+    static const std::pair<const char*, SDL_GameControllerButton> kButtons[] = {
+        {"A", SDL_CONTROLLER_BUTTON_A},           {"B", SDL_CONTROLLER_BUTTON_B},
+        {"Y", SDL_CONTROLLER_BUTTON_Y},           {"Start", SDL_CONTROLLER_BUTTON_START},
+        {"Up", SDL_CONTROLLER_BUTTON_DPAD_UP},    {"Down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"Left", SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {"Right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+    for (const auto& [button, code] : kButtons) {
+        if (name != button) continue;
+        SDL_Event press{};
+        press.type = SDL_CONTROLLERBUTTONDOWN;
+        press.cbutton.button = static_cast<Uint8>(code);
+        press.cbutton.state = SDL_PRESSED;
+        SDL_PushEvent(&press);
+    }
+}
+
 void DesktopRunner::PlayScript(double seconds) {
     if (!_script) return;
     for (SDL_Event& event : _nextWindowEvents) SDL_PushEvent(&event);
@@ -237,6 +253,7 @@ void DesktopRunner::PlayScript(double seconds) {
             case ScriptEvent::Kind::Screenshot: _screenshots.push_back(event.file); break;
             case ScriptEvent::Kind::State: _states.push_back(event.file); break;
             case ScriptEvent::Kind::Type: SendText(event.text); break;
+            case ScriptEvent::Kind::Pad: SendPad(event.text); break;
             case ScriptEvent::Kind::Quit: _quit = true; break;
             case ScriptEvent::Kind::Click:
             case ScriptEvent::Kind::Hover: SendPointer(event); break;

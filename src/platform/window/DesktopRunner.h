@@ -81,6 +81,8 @@ private:
     void SendPointer(const ScriptEvent& event);
     // Sends scripted typing through SDL as the window's own text events.
     void SendText(const std::string& text);
+    // Sends a scripted game controller button through SDL as a controller's own event.
+    void SendPad(const std::string& name);
     void SaveScreenshot(const std::filesystem::path& file);
     void UpdateScreenSize();
     void LogSummary() const;
