@@ -59,9 +59,15 @@ void UiRouter::SetWidgets(std::vector<Button*> buttons, std::vector<InputField*>
             _lostAt = _frame;
         }
     }
-    if (!Holds(_buttons, static_cast<const Button*>(_hover))) _hover = nullptr;
-    if (!Holds(_buttons, static_cast<const Button*>(_pressed))) _pressed = nullptr;
-    if (!Holds(_buttons, static_cast<const Button*>(_focus))) _focus = nullptr;
+    // A button that is live but out of reach (under an overlay) shows no focus, hover or press.
+    const auto drop = [&](Button*& held, void (Button::*clear)(bool)) {
+        if (Holds(_buttons, static_cast<const Button*>(held))) return;
+        if (Holds(all, static_cast<const Button*>(held))) (held->*clear)(false);
+        held = nullptr;
+    };
+    drop(_hover, &Button::SetHovered);
+    drop(_pressed, &Button::SetPressed);
+    drop(_focus, &Button::SetFocused);
     if (!Holds(_fields, static_cast<const InputField*>(_field))) _field = nullptr;
     // A button disabled while focused, hovered or held loses it.
     if (_focus && !Usable(_focus)) {

@@ -101,6 +101,21 @@ TEST_F(UiSystemTest, TypedTextReachesTheClickedField) {
     Frame();
     EXPECT_EQ(field.text, "15");
     EXPECT_EQ(ui.Router().FocusedField(), &field);
+
+    // A held Backspace repeats in the field; a held key means nothing to the game otherwise.
+    InputEvent held;
+    held.kind = InputEvent::Kind::KeyDown;
+    held.key = KeyCode::Backspace;
+    input.Queue(held);
+    held.repeat = true;
+    input.Queue(held);
+    Frame();
+    EXPECT_EQ(field.text, "");
+    ui.Router().FocusField(nullptr);
+    held.key = KeyCode::Right;
+    input.Queue(held);
+    Frame();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Right)) << "a repeat is no move";
 }
 
 }  // namespace
