@@ -3,7 +3,6 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Overlay.h"
 #include "progress/UserData.h"
-#include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
 #include "screens/BestTimeLabel.h"
@@ -44,10 +43,10 @@ constexpr int kCheatLayer = 4;
 constexpr int kPauseLayer = 4;
 
 void BuildHud(SceneObject& hud, PlayStatus& status) {
-    panelkit::Card(hud, {375, 1274}, {720, 92}, {1, 1, 1, 0.92f});
-    status.StageLabel = &panelkit::Text(hud, "", {40, 1274}, 40, kInk, TextAlignment::Left);
-    status.CoinsLabel = &panelkit::Text(hud, "", {375, 1274}, 40, {0.75f, 0.55f, 0.05f, 1.0f});
-    status.TimeLabel = &panelkit::Text(hud, "", {710, 1274}, 40, kInk, TextAlignment::Right);
+    Card(hud, {375, 1274}, {720, 92}, {1, 1, 1, 0.92f});
+    status.StageLabel = &TextLine(hud, "", {40, 1274}, 40, kInk, TextAlignment::Left);
+    status.CoinsLabel = &TextLine(hud, "", {375, 1274}, 40, {0.75f, 0.55f, 0.05f, 1.0f});
+    status.TimeLabel = &TextLine(hud, "", {710, 1274}, 40, kInk, TextAlignment::Right);
     AddButton<HomeButton>(hud, "HomeButton", Look::Icon, {70, 1160}, {84, 84}, "icon_home", "Home");
     // R (and a gamepad's Start) press Reset while the board is in play.
     status.Reset = &AddButton<ResetGameButton>(hud, "ResetGameButton", Look::Icon, {680, 1160}, {84, 84}, "icon_reset", "Reset");
@@ -184,7 +183,7 @@ void BuildAssists(SceneObject& hud, SceneObject& clear, int stage) {
     glow.spriteName = "focus_ring";
     glow.position = {680, 1160};
     glow.size = {108, 108};
-    panelkit::Card(warning, {375, 1000}, {700, 120}, {1.0f, 0.93f, 0.9f, 0.96f});
+    Card(warning, {375, 1000}, {700, 120}, {1.0f, 0.93f, 0.9f, 0.96f});
     Words(warning, "No way left to clear this stage.", {375, 1020}, 36, kRed, {660, 0});
     Words(warning, "Press Reset to start over.", {375, 972}, 28, kSoftInk, {660, 0});
     warning.SetActive(false);
@@ -199,9 +198,9 @@ void BuildAssists(SceneObject& hud, SceneObject& clear, int stage) {
 
 void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
     Engine& engine = *Engine::Current();
-    ui.Game = panelkit::Group(canvas, "GamePanel", false);
-    ui.Clear = panelkit::Group(canvas, "ClearPanel", false);
-    ui.Over = panelkit::Group(canvas, "OverPanel", false);
+    ui.Game = Group(canvas, "GamePanel", false);
+    ui.Clear = Group(canvas, "ClearPanel", false);
+    ui.Over = Group(canvas, "OverPanel", false);
 
     // The scene is built for the stage it is about to play.
     const int stage = UserData::GetCurrentStage();
@@ -219,9 +218,9 @@ void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
         const std::string index = std::to_string(step);
         SceneObject& gesture = engine.CreateObject("Gesture" + index, &tutorialPanel.GetTransform());
         SceneObject& text = engine.CreateObject("Text" + index, &tutorialPanel.GetTransform());
-        panelkit::Card(gesture, {375, 215}, {700, 250}, {1, 1, 1, 0.92f});
-        panelkit::Text(gesture, kTutorial[step].gesture, {375, 270}, 110, {0.2f, 0.45f, 0.85f, 1.0f});
-        panelkit::Text(text, kTutorial[step].text, {375, 160}, 32);
+        Card(gesture, {375, 215}, {700, 250}, {1, 1, 1, 0.92f});
+        TextLine(gesture, kTutorial[step].gesture, {375, 270}, 110, {0.2f, 0.45f, 0.85f, 1.0f});
+        TextLine(text, kTutorial[step].text, {375, 160}, 32);
         gesture.SetActive(step == 0);
         text.SetActive(step == 0);
         tutorial.Gesture.push_back(&gesture);

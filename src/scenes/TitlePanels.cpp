@@ -1,5 +1,4 @@
 #include "platform/runtime/SceneObject.h"
-#include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
 #include "services/CrossPromotion.h"
@@ -98,8 +97,8 @@ void BuildSettings(SceneObject& setting) {
 }  // namespace
 
 void BuildTitlePanels(UiController& ui, SceneObject& canvas) {
-    ui.Title = panelkit::Group(canvas, "TitlePanel", false);
-    ui.Setting = panelkit::Group(canvas, "SettingPanel", false);
+    ui.Title = Group(canvas, "TitlePanel", false);
+    ui.Setting = Group(canvas, "SettingPanel", false);
     ui.Setting.front()->GetTransform().SetLocalPositionX(-UiController::MOVE_DISTANCE);
 
     PlayButton* play = nullptr;

@@ -127,7 +127,7 @@ TEST_P(InputStorm, TheGameKeepsItsRulesAndItsStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, InputStorm, ::testing::Values(1u, 2u, 3u),
-                         [](const ::testing::TestParamInfo<unsigned>& info) { return "seed" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<unsigned>& seed) { return "seed" + std::to_string(seed.param); });
 
 }  // namespace
 }  // namespace quorvale::test

@@ -79,44 +79,44 @@ public:
 
 TEST_F(InputChainTable, NothingBeneathAnOverlayActsOnAnyInput) {
     const OverlayCase overlays[] = {
-        {"help", [](InputChain&, GameHarness& h) { h.Key(KeyCode::F1); }},
-        {"stage-jump", [](InputChain&, GameHarness& h) { h.Key(KeyCode::F9); }},
-        {"pause", [](InputChain&, GameHarness& h) { h.Key(KeyCode::Escape); }},
-        {"leaderboard", [](InputChain&, GameHarness& h) {
+        {"help", [](InputChain&, GameHarness& g) { g.Key(KeyCode::F1); }},
+        {"stage-jump", [](InputChain&, GameHarness& g) { g.Key(KeyCode::F9); }},
+        {"pause", [](InputChain&, GameHarness& g) { g.Key(KeyCode::Escape); }},
+        {"leaderboard", [](InputChain&, GameHarness& g) {
              SocialController::Instance()->ShowLeaderboard();
-             h.Step();
+             g.Step();
          }},
-        {"interstitial", [](InputChain&, GameHarness& h) {
-             h.GetEngine().GetSystem<HouseAdNetwork>()->OpenFullScreen({true, "", 0, nullptr}, false, {}, {});
-             h.Step();
+        {"interstitial", [](InputChain&, GameHarness& g) {
+             g.GetEngine().GetSystem<HouseAdNetwork>()->OpenFullScreen({true, "", 0, nullptr}, false, {}, {});
+             g.Step();
          }},
-        {"dialog", [](InputChain&, GameHarness& h) {
-             h.GetEngine().GetSystem<AlertDialog>()->Present({"Exit", "Are you sure?", "Cancel", "Exit", "", {}});
-             h.Step();
+        {"dialog", [](InputChain&, GameHarness& g) {
+             g.GetEngine().GetSystem<AlertDialog>()->Present({"Exit", "Are you sure?", "Cancel", "Exit", "", {}});
+             g.Step();
          }},
     };
     // The HUD's Reset acts on the press and sits outside every card: a click there is a click on
     // the backdrop; the canvas centre is on every card.
     const glm::vec2 reset{680.0f, 1160.0f};
     const InputCase inputs[] = {
-        {"arrow key", [](InputChain&, GameHarness& h) { h.Key('R'); }},
-        {"letter key", [](InputChain&, GameHarness& h) { h.Key(KeyCode::D); }},
-        {"swipe", [](InputChain&, GameHarness& h) { h.Swipe('R'); }},
-        {"touch on the backdrop", [reset](InputChain&, GameHarness& h) {
-             h.GetInput().Queue(TouchAt(TouchPhase::Began, reset));
-             h.Step();
-             h.GetInput().Queue(TouchAt(TouchPhase::Ended, reset));
-             h.Step();
+        {"arrow key", [](InputChain&, GameHarness& g) { g.Key('R'); }},
+        {"letter key", [](InputChain&, GameHarness& g) { g.Key(KeyCode::D); }},
+        {"swipe", [](InputChain&, GameHarness& g) { g.Swipe('R'); }},
+        {"touch on the backdrop", [reset](InputChain&, GameHarness& g) {
+             g.GetInput().Queue(TouchAt(TouchPhase::Began, reset));
+             g.Step();
+             g.GetInput().Queue(TouchAt(TouchPhase::Ended, reset));
+             g.Step();
          }},
         {"click on the backdrop", [reset](InputChain& t, GameHarness&) { static_cast<InputChainTable&>(t).Click(reset); }},
         {"click on the card", [](InputChain& t, GameHarness&) { static_cast<InputChainTable&>(t).Click({375.0f, 667.0f}); }},
-        {"tab round and shift+tab", [](InputChain&, GameHarness& h) {
-             for (int i = 0; i < 12; ++i) h.Key(KeyCode::Tab);
-             for (int i = 0; i < 12; ++i) h.Key(KeyCode::BackTab);
+        {"tab round and shift+tab", [](InputChain&, GameHarness& g) {
+             for (int i = 0; i < 12; ++i) g.Key(KeyCode::Tab);
+             for (int i = 0; i < 12; ++i) g.Key(KeyCode::BackTab);
          }},
-        {"hint and reset keys", [](InputChain&, GameHarness& h) {
-             h.Key(KeyCode::H);
-             h.Key(KeyCode::R);
+        {"hint and reset keys", [](InputChain&, GameHarness& g) {
+             g.Key(KeyCode::H);
+             g.Key(KeyCode::R);
          }},
     };
     for (const OverlayCase& overlay : overlays) {
@@ -273,16 +273,16 @@ TEST_F(InputChain, TheClockWaitsWhileThePlayerCannotMove) {
         std::function<void(GameHarness&)> cover, uncover;
     };
     const Case cases[] = {
-        {"pause", [](GameHarness& h) { h.Key(KeyCode::Escape); }, [](GameHarness& h) { h.Key(KeyCode::Escape); }},
-        {"help", [](GameHarness& h) { h.Key(KeyCode::F1); }, [](GameHarness& h) { h.Key(KeyCode::F1); }},
-        {"stage jump", [](GameHarness& h) { h.Key(KeyCode::F9); }, [](GameHarness& h) { h.Key(KeyCode::F9); }},
+        {"pause", [](GameHarness& g) { g.Key(KeyCode::Escape); }, [](GameHarness& g) { g.Key(KeyCode::Escape); }},
+        {"help", [](GameHarness& g) { g.Key(KeyCode::F1); }, [](GameHarness& g) { g.Key(KeyCode::F1); }},
+        {"stage jump", [](GameHarness& g) { g.Key(KeyCode::F9); }, [](GameHarness& g) { g.Key(KeyCode::F9); }},
         {"leaderboard", [](GameHarness&) { SocialController::Instance()->ShowLeaderboard(); },
          [](GameHarness&) { SocialController::Instance()->HideLeaderboard(); }},
         {"interstitial",
-         [](GameHarness& h) { h.GetEngine().GetSystem<HouseAdNetwork>()->OpenFullScreen({true, "", 0, nullptr}, false, {}, {}); },
-         [](GameHarness& h) { h.GetEngine().GetSystem<HouseAdNetwork>()->CloseFullScreen(); }},
-        {"window in the background", [](GameHarness& h) { h.GetInput().SetWindowActive(false); },
-         [](GameHarness& h) { h.GetInput().SetWindowActive(true); }},
+         [](GameHarness& g) { g.GetEngine().GetSystem<HouseAdNetwork>()->OpenFullScreen({true, "", 0, nullptr}, false, {}, {}); },
+         [](GameHarness& g) { g.GetEngine().GetSystem<HouseAdNetwork>()->CloseFullScreen(); }},
+        {"window in the background", [](GameHarness& g) { g.GetInput().SetWindowActive(false); },
+         [](GameHarness& g) { g.GetInput().SetWindowActive(true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

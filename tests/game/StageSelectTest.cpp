@@ -286,7 +286,6 @@ TEST_F(StageSelect, ChoosingAStageShowsTheLoadingPanelForThreeSecondsThenPlaysIt
 TEST_F(StageSelect, TheTitleButtonOpensTheGridAndTheBackButtonReturns) {
     Open(1);
     UiController& ui = Ui();
-    UiSystem& canvas = *UiSystem::Current();
     Click(Named(*ui.Title.front(), "LevelButton"));
     h.RunSeconds(0.3f);
     EXPECT_EQ(ui.Level.front()->GetTransform().LocalPosition().x, 0.0f);
