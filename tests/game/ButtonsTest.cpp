@@ -129,6 +129,10 @@ TEST_F(ScreensTest, TheTitleButtonsOpenTheirPagesAndTheStanding) {
     EXPECT_THAT(social->LeaderboardLines(), ::testing::Contains("Stages cleared: 2 / 82 \u00b7 Stars: 5"))
         << "an unplayed stage's rate of 1 is not counted";
     EXPECT_THAT(Events(), ElementsAre("Title_Ranking"));
+    ASSERT_NE(social->LeaderboardCloseButton(), nullptr);
+    EXPECT_TRUE(social->LeaderboardCloseButton()->Click());
+    h.Step();
+    EXPECT_FALSE(social->IsLeaderboardShowing());
 }
 
 TEST_F(ScreensTest, SettingsAndBackSlideTheStrip) {

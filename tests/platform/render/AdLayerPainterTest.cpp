@@ -14,6 +14,7 @@
 #include "progress/UserData.h"
 #include "services/AdmobAdapters.h"
 #include "services/HouseAdNetwork.h"
+#include "screens/LeaderboardScreen.h"
 #include "services/SocialController.h"
 #include "services/Ultility.h"
 
@@ -149,6 +150,7 @@ TEST_F(AdLayerPainterTest, LeaderboardPanel) {
     engine->CreateObject("Social").AddComponent<SocialController>();
     engine->Frame(1.0f / 60.0f);
     SocialController& social = *SocialController::Instance();
+    social.View = std::make_shared<LeaderboardScreen>();
     const double times[] = {1.92, 1.05, 0.78, 2.4, 2.97, 3.6, 2.1, 2.35};
     for (int stage = 1; stage <= 8; ++stage) {
         UserData::SetStageIsClear(stage);
