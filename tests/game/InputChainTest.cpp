@@ -302,6 +302,15 @@ TEST_F(InputChain, TheClockWaitsWhileThePlayerCannotMove) {
     }
 }
 
+TEST_F(InputChain, ARunningClockAsksForAFrameAtEachTenthItShows) {
+    Start({"#######", "#S...C#", "#######"});
+    h.RunSeconds(2.0f);
+    EXPECT_LE(h.GetEngine().SecondsUntilDue(), 0.101) << "the idle loop must show the clock's next tenth";
+    h.Key(KeyCode::Escape);
+    h.RunSeconds(2.0f);
+    EXPECT_GT(h.GetEngine().SecondsUntilDue(), 0.5) << "a paused clock asks for nothing";
+}
+
 TEST(ClockText, TheNextChangeOfTheShownTenth) {
     EXPECT_NEAR(PlayStatus::SecondsToNextTenth(0.0), 0.05, 1e-9);
     EXPECT_NEAR(PlayStatus::SecondsToNextTenth(0.05), 0.1, 1e-9) << "just past a change, the next is a tenth away";
