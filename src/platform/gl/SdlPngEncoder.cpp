@@ -1,4 +1,4 @@
-#include "platform/render/gl/SdlPngEncoder.h"
+#include "platform/gl/SdlPngEncoder.h"
 
 #include "platform/log/Log.h"
 

@@ -1,4 +1,4 @@
-#include "platform/render/gl/GlRenderer.h"
+#include "platform/gl/GlRenderer.h"
 
 #include "platform/input/Camera.h"
 #include "platform/log/Log.h"

@@ -1,4 +1,4 @@
-#include "platform/render/gl/GlFrameTarget.h"
+#include "platform/gl/GlFrameTarget.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/render/gl/FontLocator.h"
+#include "platform/gl/FontLocator.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "platform/render/gl/GlProgram.h"
+#include "platform/gl/GlProgram.h"
 
 #include <vector>
 

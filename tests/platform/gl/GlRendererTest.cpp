@@ -5,8 +5,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Panel.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/SdlPngEncoder.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/SdlPngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/Window.h"
 

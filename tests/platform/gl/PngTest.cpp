@@ -1,5 +1,5 @@
 #include "platform/render/Png.h"
-#include "platform/render/gl/SdlPngEncoder.h"
+#include "platform/gl/SdlPngEncoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,7 +1,7 @@
-#include "platform/render/gl/GlTextCache.h"
+#include "platform/gl/GlTextCache.h"
 
 #include "platform/log/Log.h"
-#include "platform/render/gl/FontLocator.h"
+#include "platform/gl/FontLocator.h"
 
 #include <SDL_ttf.h>
 

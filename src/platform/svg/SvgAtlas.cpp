@@ -1,4 +1,4 @@
-#include "platform/render/svg/SvgAtlas.h"
+#include "platform/svg/SvgAtlas.h"
 
 #include "platform/log/Log.h"
 

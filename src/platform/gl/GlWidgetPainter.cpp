@@ -1,8 +1,8 @@
-#include "platform/render/gl/GlWidgetPainter.h"
+#include "platform/gl/GlWidgetPainter.h"
 
 #include "platform/log/Log.h"
 #include "platform/render/Label.h"
-#include "platform/render/gl/GlTextCache.h"
+#include "platform/gl/GlTextCache.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageWidget.h"

@@ -5,8 +5,8 @@
 // is rasterised at the window's pixels per canvas unit and again whenever that scale changes, so
 // pictures stay crisp through resizes and moves between screens of another density.
 #include "platform/render/CanvasLayout.h"
-#include "platform/render/svg/SvgAtlas.h"
-#include "platform/render/gl/GlProgram.h"
+#include "platform/svg/SvgAtlas.h"
+#include "platform/gl/GlProgram.h"
 
 #include <epoxy/gl.h>
 #include <glm/vec2.hpp>
