@@ -1,4 +1,5 @@
 #include "app/lib/Application.h"
+#include "support/TestName.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -58,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{{"--size", "1920x1080x2"}, 2, "WIDTHxHEIGHT"},
                       ParseCase{{"--size", "100x100"}, 2, "at least"},
                       ParseCase{{"--size", "99999x800"}, 2, "at most"},
-                      ParseCase{{"--headless", "--size", "800x900"}, 2, "--headless"}));
+                      ParseCase{{"--headless", "--size", "800x900"}, 2, "--headless"}),
+    [](const ::testing::TestParamInfo<ParseCase>& param) {
+        std::string args;
+        for (const std::string& a : param.param.args) args += (a == QUORVALE_BINARY ? std::string("binary") : a) + " ";
+        return test::TestName(args);
+    });
 
 TEST(Binary, RunsFramesHeadlessAndKeepsItsStoreInTheDataFolder) {
     TempDir dir;

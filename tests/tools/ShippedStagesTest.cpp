@@ -50,7 +50,8 @@ TEST_P(ShippedStageTest, ChecksSolvesAndFits) {
                                                static_cast<float>(r.shortest.finalCell.z)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ShippedStageTest, testing::Range(1, kStages + 1));
+INSTANTIATE_TEST_SUITE_P(All, ShippedStageTest, testing::Range(1, kStages + 1),
+                         [](const testing::TestParamInfo<int>& param) { return "Stage_" + std::to_string(param.param); });
 
 TEST(ShippedStagesTest, ManifestRegeneratesEveryFileByteForByte) {
     std::string error;
