@@ -8,7 +8,7 @@
 #include "platform/render/Label.h"
 #include "platform/render/Panel.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/SdlPngEncoder.h"
+#include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/Window.h"
 #include "progress/UserData.h"
@@ -78,7 +78,7 @@ protected:
         RgbImage image = renderer->ReadLastFrame();
         window.Swap();
         if (const char* folder = std::getenv("QUORVALE_TEST_SHOTS"); folder && *folder) {
-            SdlPngEncoder::Register();
+            PngEncoder::Register();
             EXPECT_TRUE(Png::Save(image, std::filesystem::path(folder) / (name + ".png")));
         }
         return image;

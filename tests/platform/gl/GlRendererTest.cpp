@@ -6,7 +6,7 @@
 #include "platform/render/Panel.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/SdlPngEncoder.h"
+#include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/Window.h"
 
@@ -73,7 +73,7 @@ protected:
     void Keep(const RgbImage& image, const std::string& name) {
         const char* folder = std::getenv("QUORVALE_TEST_SHOTS");
         if (!folder || !*folder) return;
-        SdlPngEncoder::Register();
+        PngEncoder::Register();
         EXPECT_TRUE(Png::Save(image, std::filesystem::path(folder) / (name + ".png")));
     }
 

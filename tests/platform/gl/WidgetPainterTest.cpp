@@ -1,9 +1,10 @@
 #include "platform/input/Input.h"
+#include "core/Stage.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Label.h"
 #include "platform/render/Panel.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/SdlPngEncoder.h"
+#include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageWidget.h"
@@ -57,7 +58,7 @@ protected:
     void Keep(const RgbImage& image, const std::string& name) {
         const char* folder = std::getenv("QUORVALE_TEST_SHOTS");
         if (!folder || !*folder) return;
-        SdlPngEncoder::Register();
+        PngEncoder::Register();
         EXPECT_TRUE(Png::Save(image, std::filesystem::path(folder) / (name + ".png")));
     }
     // The colour at a canvas point of the last frame.
@@ -157,7 +158,7 @@ TEST_F(WidgetPainterTest, EveryPictureAndWidgetStateDraws) {
     SceneObject& fieldObject = Object("Field", {500, 130});
     InputField& field = fieldObject.AddComponent<InputField>();
     field.size = {300, 80};
-    field.placeholder = "Stage 1 - 82";
+    field.placeholder = "Stage 1 - " + std::to_string(STAGE_COUNT);
     field.layer = 1;
     SceneObject& imageObject = Object("Image", {210, 105});
     ImageWidget& image = imageObject.AddComponent<ImageWidget>();
