@@ -1,4 +1,5 @@
 #include "app/lib/Application.h"
+#include "core/Stage.h"
 #include "support/TestName.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -16,6 +17,8 @@ namespace {
 
 using test::RunProcess;
 using test::TempDir;
+
+const std::string kStageRange = "stage must be 1 to " + std::to_string(STAGE_COUNT);
 
 struct ParseCase {
     std::vector<std::string> args;
@@ -44,9 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{{"--bogus"}, 2, "--bogus"}, ParseCase{{"--data-dir"}, 2, "--data-dir"},
                       ParseCase{{"--headless", "--moves", "RRX"}, 2, "unknown move 'X'"},
                       ParseCase{{"--moves", "R"}, 2, "--headless"},
-                      ParseCase{{"--headless", "--stage", "0", "--json"}, 2, "stage must be 1 to 82"},
-                      ParseCase{{"--stage", "83"}, 2, "stage must be 1 to 82"},
-                      ParseCase{{"--headless", "--stage", "-4"}, 2, "stage must be 1 to 82"},
+                      ParseCase{{"--headless", "--stage", "0", "--json"}, 2, kStageRange},
+                      ParseCase{{"--stage", std::to_string(STAGE_COUNT + 1)}, 2, kStageRange},
+                      ParseCase{{"--headless", "--stage", "-4"}, 2, kStageRange},
                       ParseCase{{"--stage", "two"}, 2, "--stage"},
                       ParseCase{{"--headless", "--eager"}, 2, "go with --moves"},
                       ParseCase{{"--stage", "3"}, -1, ""},
