@@ -48,18 +48,19 @@ in_sys apt-get update -qq
 # Xvfb and xauth are the test's own screen, not the package's; install them first so the purge
 # below is compared against a system that has them.
 in_sys env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth > /dev/null
+in_sys useradd --create-home player
 listing > "$sys/tmp/before.txt"
 start=$(date +%s)
 in_sys env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" \
   > "$sys/tmp/install.log" 2>&1 || { tail -20 "$sys/tmp/install.log"; fail "apt-get install"; }
-echo "installed in $(( $(date +%s) - start )) s: $(in_sys dpkg-query -W -f='${Package} ${Version}' quorvale)"
+echo "installed in $(( $(date +%s) - start )) s: $(in_sys dpkg-query -W -f='${Package} ${Version}' quorvale);" \
+  "$(grep -oE '[0-9]+ newly installed' "$sys/tmp/install.log")"
 in_sys test -x /usr/games/quorvale || fail "no /usr/games/quorvale"
 in_sys test -x /usr/bin/quorvale-stages || fail "no /usr/bin/quorvale-stages"
 in_sys /usr/games/quorvale --version
 in_sys /usr/bin/quorvale-stages solve 1 | grep -q "^solution: " || fail "quorvale-stages solve 1"
 
 # A plain user plays stage 1 in the window: Return on the title, then the three moves that clear it.
-in_sys useradd --create-home player
 cat > "$sys/tmp/clear.txt" <<'SCRIPT'
 1.0 key Return
 3.0 key Right
@@ -72,7 +73,8 @@ in_sys su player -s /bin/sh -c 'cd && xvfb-run -a -s "-screen 0 1280x1024x24" /u
 grep -q '"outcome":"cleared"' "$sys/tmp/play.out" || { cat "$sys/tmp/play.out" "$sys/tmp/play.err"; fail "stage 1 not cleared"; }
 store=$sys/home/player/.local/share/quorvale/prefs.sqlite3
 [ -s "$store" ] || fail "no progress store in the player's data folder"
-[ "$(stat -c %U "$store")" = player ] || fail "the store does not belong to the player"
+[ "$(in_sys stat -c %U /home/player/.local/share/quorvale/prefs.sqlite3)" = player ] ||
+  fail "the store does not belong to the player"
 echo "stage 1 cleared in the window; progress in ~player/.local/share/quorvale"
 
 in_sys dpkg-query -L quorvale > "$sys/tmp/files.txt"

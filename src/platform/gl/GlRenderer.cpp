@@ -216,10 +216,6 @@ GlRenderer::~GlRenderer() {
     if (_skyVao) glDeleteVertexArrays(1, &_skyVao);
 }
 
-void GlRenderer::SetLightDirection(const glm::vec3& towardLight) {
-    if (glm::length(towardLight) > 1e-6f) _towardLight = glm::normalize(towardLight);
-}
-
 bool GlRenderer::IsSoftwareRenderer(const std::string& name) {
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -89,8 +89,6 @@ public:
         _skyTop = top;
         _skyBottom = bottom;
     }
-    // The direction towards the light, in world space.
-    void SetLightDirection(const glm::vec3& towardLight);
     const GlFrameStats& LastFrameStats() const { return _stats; }
     int Samples() const { return _target.Samples(); }
     // Whether frames go straight into the window's back buffer.
