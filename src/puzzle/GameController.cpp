@@ -202,7 +202,7 @@ void GameController::Update() {
 void GameController::OnDestroy() { Input::ClaimArrows(false); }
 
 int GameController::RatingFor(int stage, float seconds) {
-    const float extra = stage > 50 ? 5.0f : 0.0f;
+    const auto extra = static_cast<float>(Rules::StarLimitExtra(stage));
     if (seconds <= static_cast<float>(Constants::STAR_3_THRESHOLD) + extra) return 3;
     if (seconds <= static_cast<float>(Constants::STAR_2_THRESHOLD) + extra) return 2;
     return 1;

@@ -66,10 +66,11 @@ public:
 
     void UpdateCoinLeft();
     void GameOver();
-    // Stars for clearing `stage` in `seconds` of play: limits 15 and 30 s, 5 s longer above stage 50.
+    // Stars for clearing `stage` in `seconds` of play: limits 15 and 30 s, longer on the later stages
+    // (Rules::StarLimitExtra).
     static int RatingFor(int stage, float seconds);
     // The longest clear of `stage` that still earns three stars, in seconds.
-    static int ThreeStarSeconds(int stage) { return Constants::STAR_3_THRESHOLD + (stage > 50 ? 5 : 0); }
+    static int ThreeStarSeconds(int stage) { return Constants::STAR_3_THRESHOLD + Rules::StarLimitExtra(stage); }
 
     // Read access for tools, tests and the screens.
     const StageDataObject* Data() const { return _data.get(); }

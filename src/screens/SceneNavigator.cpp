@@ -6,12 +6,7 @@
 namespace quorvale {
 
 void SceneNavigator::Awake() {
-    Engine& engine = *Engine::Current();
-    engine.DontDestroyOnLoad(Object());
-    if (engine.CountObjectsOfType<SceneNavigator>() > 1) {
-        engine.Destroy(Object());
-        return;
-    }
+    if (KeepOnlyTheFirst(*this)) return;
     _currentScene = SceneNames::Title;
 }
 

@@ -40,9 +40,7 @@ int SocialController::AddOnGetUserRankingComplete(GetRanking listener) {
 void SocialController::RemoveOnGetUserRankingComplete(int id) { RankingListeners().erase(id); }
 
 void SocialController::Awake() {
-    Engine& engine = *Engine::Current();
-    engine.DontDestroyOnLoad(Object());
-    if (engine.CountObjectsOfType<SocialController>() >= 2) engine.Destroy(Object());
+    KeepOnlyTheFirst(*this);
 }
 
 LocalLeaderboard& SocialController::Leaderboard() {

@@ -1,4 +1,5 @@
 #include "game/ScreensFixture.h"
+#include "core/Stage.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UiSystem.h"
@@ -126,7 +127,7 @@ TEST_F(ScreensTest, TheTitleButtonsOpenTheirPagesAndTheStanding) {
     SocialController* social = SocialController::Instance();
     ASSERT_NE(social, nullptr);
     EXPECT_TRUE(social->IsLeaderboardShowing());
-    EXPECT_THAT(social->LeaderboardLines(), ::testing::Contains("Stages cleared: 2 / 82 \u00b7 Stars: 5"))
+    EXPECT_THAT(social->LeaderboardLines(), ::testing::Contains("Stages cleared: 2 / " + std::to_string(STAGE_COUNT) + " \u00b7 Stars: 5"))
         << "an unplayed stage's rate of 1 is not counted";
     EXPECT_THAT(Events(), ElementsAre("Title_Ranking"));
     ASSERT_NE(social->LeaderboardCloseButton(), nullptr);

@@ -1,4 +1,5 @@
 #include "platform/log/Log.h"
+#include "core/Stage.h"
 #include "platform/native/Clipboard.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/native/NativeServices.h"
@@ -91,7 +92,7 @@ TEST_F(SocialControllerTest, LeaderboardShowsBestTimesAndTotalsAndCloses) {
     const auto& lines = view->lines;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Stage 1\t2.25 s");
-    EXPECT_EQ(lines[1], "Stages cleared: 1 / 82 \u00b7 Stars: 3");
+    EXPECT_EQ(lines[1], "Stages cleared: 1 / " + std::to_string(STAGE_COUNT) + " \u00b7 Stars: 3");
     EXPECT_EQ(lines[2], "Best times total: 2.25 s \u00b7 Score: 300");
     EXPECT_EQ(Social().LeaderboardLines(), lines);
     ASSERT_TRUE(view->onClose);

@@ -18,8 +18,8 @@
 #include "platform/native/JsonlAnalyticsBackend.h"
 #include "platform/net/HttpClient.h"
 #include "platform/native/NativeServices.h"
-#include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/SdlPngEncoder.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
 #include "platform/window/AlertDialog.h"
@@ -229,7 +229,7 @@ int RunHeadless(const AppOptions& options) {
 
 int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Window& window, std::ostream& out,
                std::ostream& err) {
-    SdlPngEncoder::Register();
+    PngEncoder::Register();
     // Before the engine, so the sound device outlives every source that plays on it.
     const DesktopAudioInstallation audio;
     Engine engine;

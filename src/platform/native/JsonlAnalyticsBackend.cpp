@@ -94,10 +94,8 @@ void JsonlAnalyticsBackend::LogEvent(std::string_view name) {
     Event event{std::string(name), std::chrono::duration_cast<std::chrono::milliseconds>(now).count()};
     {
         std::lock_guard lock(_mutex);
-        if (_queue.size() >= _options.maxQueuedEvents) {
-            ++_dropped;
-            return;
-        }
+        // A full queue drops the event: the game never waits on analytics.
+        if (_queue.size() >= _options.maxQueuedEvents) return;
         _queue.push_back(std::move(event));
     }
     _wake.notify_one();
@@ -108,10 +106,6 @@ void JsonlAnalyticsBackend::Flush() {
     _idle.wait(lock, [this] { return _queue.empty() && _checks.empty() && !_busy; });
 }
 
-std::size_t JsonlAnalyticsBackend::DroppedEvents() const {
-    std::lock_guard lock(_mutex);
-    return _dropped;
-}
 std::size_t JsonlAnalyticsBackend::BatchesSent() const {
     std::lock_guard lock(_mutex);
     return _sent;

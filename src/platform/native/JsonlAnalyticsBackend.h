@@ -51,7 +51,6 @@ public:
 
     // Blocks until every event queued so far is written (tests, shutdown).
     void Flush();
-    std::size_t DroppedEvents() const;
     std::size_t BatchesSent() const;
     std::size_t BatchesFailed() const;
 
@@ -78,7 +77,6 @@ private:
     std::deque<std::function<void()>> _checks;
     bool _busy = false;
     bool _stopping = false;
-    std::size_t _dropped = 0;
     std::size_t _sent = 0;
     std::size_t _failed = 0;
 

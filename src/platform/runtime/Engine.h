@@ -235,6 +235,17 @@ int CountObjectsOfType() {
     return engine ? engine->CountObjectsOfType<T>() : 0;
 }
 
+// The long-lived controllers' rule, called from their Awake: the object survives scene loads, and a
+// second copy (the one a reloaded scene brings) destroys itself before it starts. True for that copy.
+template <class T>
+bool KeepOnlyTheFirst(T& self) {
+    Engine& engine = *Engine::Current();
+    engine.DontDestroyOnLoad(self.Object());
+    if (engine.CountObjectsOfType<T>() < 2) return false;
+    engine.Destroy(self.Object());
+    return true;
+}
+
 // The frame clock as game code reads it.
 struct Time {
     static float deltaTime();

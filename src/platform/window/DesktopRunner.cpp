@@ -4,7 +4,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Png.h"
-#include "platform/render/gl/GlRenderer.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/FramePacer.h"
 #include "platform/window/Window.h"

@@ -78,7 +78,7 @@ TEST(JsonlAnalyticsBackend, EachEventIsOneLineWithTimeStageWhereThereIsOneAndASt
 
 TEST(JsonlAnalyticsBackend, StageIsReadFromTheNamesEnd) {
     const std::vector<std::pair<std::string, std::optional<int>>> cases{
-        {"CLEAR_STAGE_1", 1}, {"RESET_STAGE_82", 82}, {"Title_Ranking", std::nullopt},
+        {"CLEAR_STAGE_1", 1}, {"RESET_STAGE_47", 47}, {"Title_Ranking", std::nullopt},
         {"CROSS_PROMOTION_CLICK", std::nullopt}, {"STAGE_", std::nullopt}, {"X_12345", std::nullopt}};
     for (const auto& [name, stage] : cases) EXPECT_EQ(JsonlAnalyticsBackend::StageOf(name), stage) << name;
 }
