@@ -186,9 +186,9 @@ JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment() {
     JsonlAnalyticsOptions options;
     if (const char* collector = std::getenv("QUORVALE_ANALYTICS_COLLECTOR")) options.collectorAddress = collector;
     // One short POST per batch, on the analytics worker; no redirects are followed.
-    options.send = [](const std::string& address, const std::string& body) {
-        const HttpResponse response =
-            HttpClient::Perform(HttpRequest(address, body, "application/x-ndjson"), HttpLimits{2000, 5000, 64 * 1024, 0});
+    options.send = [](const std::string& address, const std::string& body, const std::atomic<bool>& stop) {
+        const HttpResponse response = HttpClient::Perform(HttpRequest(address, body, "application/x-ndjson"),
+                                                          HttpLimits{2000, 5000, 64 * 1024, 0}, &stop);
         return !response.networkError && response.status >= 200 && response.status < 300;
     };
     return options;
@@ -273,6 +273,8 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
 }  // namespace
 
 int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
+    // Once, here on the main thread, before any worker can make a request.
+    HttpClient::Startup();
     AssetLoader::SetRoot(FindAssetsFolder());
     if (options.replay) {
         ReplayOptions replay;

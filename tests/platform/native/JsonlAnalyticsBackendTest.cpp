@@ -105,7 +105,7 @@ TEST(JsonlAnalyticsBackend, CollectorGetsBatchesAndAFailurePausesSendingInsteadO
     options.collectorAddress = "http://127.0.0.1:9/collect";
     options.batchSize = 3;
     options.retryPause = 3600.0;
-    options.send = [&](const std::string&, const std::string& body) {
+    options.send = [&](const std::string&, const std::string& body, const std::atomic<bool>&) {
         bodies.push_back(body);
         return up;
     };
