@@ -214,6 +214,18 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
     return true;
 }
 
+// Writes what is queued and closes the saved state. Progress that could not be saved (a full
+// disk) is said on the terminal as well as in the log, since the game is gone by then.
+void CloseSavedState(std::ostream& err) {
+    Analytics::SetBackend(nullptr);
+    PreferenceStore& store = UserData::Store();
+    store.Flush();
+    if (const std::size_t unsaved = store.UnsavedWrites())
+        err << "quorvale: " << unsaved << " changes to your progress could not be saved and are lost (see the error above); "
+            << "free some space in the data folder before playing again\n";
+    UserData::SetStore(nullptr);
+}
+
 int RunHeadless(const AppOptions& options) {
     GameDriver driver;
     driver.GetEngine().LoadScene(TitleScene::Name);
@@ -283,14 +295,24 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         replay.moves = options.moves;
         replay.eager = options.eager;
         replay.dataDir = options.dataDir;
-        out << RunReplay(replay).dump() << "\n";
-        return 0;
+        if (options.stageFile) {
+            // Refused before anything is copied: the size is looked at first.
+            std::string text, why;
+            if (!ReadStageFile(*options.stageFile, text, why)) {
+                err << "quorvale: --stage-file: " << Printable(why) << ": " << Printable(options.stageFile->string())
+                    << "\n";
+                return 2;
+            }
+        }
+        const nlohmann::json report = RunReplay(replay);
+        out << report.dump() << "\n";
+        // A replay with no board to play has failed, whatever it printed.
+        return report.value("outcome", "") == "no-board" ? 1 : 0;
     }
     if (options.headless) {
         if (!OpenSavedState(options, err)) return 1;
         const int status = RunHeadless(options);
-        Analytics::SetBackend(nullptr);
-        UserData::SetStore(nullptr);
+        CloseSavedState(err);
         return status;
     }
 
@@ -319,8 +341,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     }
     if (!OpenSavedState(options, err)) return 1;
     const int status = RunDesktop(options, std::move(script), window, out, err);
-    Analytics::SetBackend(nullptr);
-    UserData::SetStore(nullptr);
+    CloseSavedState(err);
     return status;
 }
 
