@@ -215,14 +215,15 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
 }
 
 // Writes what is queued and closes the saved state. Progress that could not be saved (a full
-// disk) is said on the terminal as well as in the log, since the game is gone by then.
+// disk, another copy's lock) is said on the terminal as well as in the log, since the game's
+// window is gone by then.
 void CloseSavedState(std::ostream& err) {
     Analytics::SetBackend(nullptr);
     PreferenceStore& store = UserData::Store();
     store.Flush();
     if (const std::size_t unsaved = store.UnsavedWrites())
-        err << "quorvale: " << unsaved << " changes to your progress could not be saved and are lost (see the error above); "
-            << "free some space in the data folder before playing again\n";
+        err << "quorvale: " << unsaved << " changes to your progress could not be saved and are lost; "
+            << "the preference store's error line says why\n";
     UserData::SetStore(nullptr);
 }
 

@@ -213,20 +213,27 @@ bool LocalLeaderboard::Commit() {
         ok = sqlite3_step(statement) == SQLITE_DONE;
         sqlite3_finalize(statement);
     };
-    for (const auto& [board, score] : _pendingScores)
+    // Plain loop variables: a lambda may not capture structured bindings everywhere yet.
+    for (const auto& pending : _pendingScores) {
+        const std::string& board = pending.first;
+        const std::int64_t score = pending.second;
         run("INSERT INTO scores (board, score) VALUES (?1, ?2) "
             "ON CONFLICT(board) DO UPDATE SET score = max(score, excluded.score)",
             [&](sqlite3_stmt* s) {
                 sqlite3_bind_text(s, 1, board.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_int64(s, 2, score);
             });
-    for (const auto& [stage, seconds] : _pendingTimes)
+    }
+    for (const auto& pending : _pendingTimes) {
+        const int stage = pending.first;
+        const double seconds = pending.second;
         run("INSERT INTO stage_times (stage, seconds) VALUES (?1, ?2) "
             "ON CONFLICT(stage) DO UPDATE SET seconds = min(seconds, excluded.seconds)",
             [&](sqlite3_stmt* s) {
                 sqlite3_bind_int(s, 1, stage);
                 sqlite3_bind_double(s, 2, seconds);
             });
+    }
     if (ok) ok = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
         _pendingScores.clear();
