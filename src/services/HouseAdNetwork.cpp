@@ -10,7 +10,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>

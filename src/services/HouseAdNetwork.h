@@ -15,8 +15,8 @@
 // controller's B button arrives as Escape).
 #include "platform/input/Input.h"
 #include "platform/runtime/Engine.h"
-#include "platform/ui/UiRouter.h"
 #include "platform/runtime/WorkerThread.h"
+#include "platform/ui/UiRouter.h"
 #include "services/AdNetwork.h"
 #include "services/HouseAdServer.h"
 
@@ -135,6 +135,8 @@ private:
     std::shared_ptr<const ServedCreatives> _served;
     std::string _serverError;
     std::chrono::steady_clock::time_point _fetchAgainAt{};
+    // Stopped first thing in the destructor, before anything its jobs use goes.
+    WorkerThread _worker;
     // Gone with the network, so outcomes posted after it went are dropped.
     std::shared_ptr<char> _life = std::make_shared<char>();
 
@@ -149,9 +151,6 @@ private:
     std::vector<InputEvent> _taken;
     UiRouter _router;
     bool _ownsPointer = false;
-
-    // Last, so its jobs are stopped before anything they use goes.
-    WorkerThread _worker;
 };
 
 }  // namespace quorvale
