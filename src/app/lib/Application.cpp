@@ -186,9 +186,9 @@ JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment() {
     JsonlAnalyticsOptions options;
     if (const char* collector = std::getenv("QUORVALE_ANALYTICS_COLLECTOR")) options.collectorAddress = collector;
     // One short POST per batch, on the analytics worker; no redirects are followed.
-    options.send = [](const std::string& address, const std::string& body) {
-        const HttpResponse response =
-            HttpClient::Perform(HttpRequest(address, body, "application/x-ndjson"), HttpLimits{2000, 5000, 64 * 1024, 0});
+    options.send = [](const std::string& address, const std::string& body, const std::atomic<bool>& stop) {
+        const HttpResponse response = HttpClient::Perform(HttpRequest(address, body, "application/x-ndjson"),
+                                                          HttpLimits{2000, 5000, 64 * 1024, 0}, &stop);
         return !response.networkError && response.status >= 200 && response.status < 300;
     };
     return options;
@@ -211,6 +211,19 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
         UserData::ChooseStage(options.stage);
     }
     return true;
+}
+
+// Writes what is queued and closes the saved state. Progress that could not be saved (a full
+// disk, another copy's lock) is said on the terminal as well as in the log, since the game's
+// window is gone by then.
+void CloseSavedState(std::ostream& err) {
+    Analytics::SetBackend(nullptr);
+    PreferenceStore& store = UserData::Store();
+    store.Flush();
+    if (const std::size_t unsaved = store.UnsavedWrites())
+        err << "quorvale: " << unsaved << " changes to your progress could not be saved and are lost; "
+            << "the preference store's error line says why\n";
+    UserData::SetStore(nullptr);
 }
 
 int RunHeadless(const AppOptions& options) {
@@ -268,6 +281,8 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
 }  // namespace
 
 int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
+    // Once, here on the main thread, before any worker can make a request.
+    HttpClient::Startup();
     AssetLoader::SetRoot(FindAssetsFolder());
     if (options.replay) {
         ReplayOptions replay;
@@ -276,14 +291,24 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         replay.moves = options.moves;
         replay.eager = options.eager;
         replay.dataDir = options.dataDir;
-        out << RunReplay(replay).dump() << "\n";
-        return 0;
+        if (options.stageFile) {
+            // Refused before anything is copied: the size is looked at first.
+            std::string text, why;
+            if (!ReadStageFile(*options.stageFile, text, why)) {
+                err << "quorvale: --stage-file: " << Printable(why) << ": " << Printable(options.stageFile->string())
+                    << "\n";
+                return 2;
+            }
+        }
+        const nlohmann::json report = RunReplay(replay);
+        out << report.dump() << "\n";
+        // A replay with no board to play has failed, whatever it printed.
+        return report.value("outcome", "") == "no-board" ? 1 : 0;
     }
     if (options.headless) {
         if (!OpenSavedState(options, err)) return 1;
         const int status = RunHeadless(options);
-        Analytics::SetBackend(nullptr);
-        UserData::SetStore(nullptr);
+        CloseSavedState(err);
         return status;
     }
 
@@ -312,8 +337,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     }
     if (!OpenSavedState(options, err)) return 1;
     const int status = RunDesktop(options, std::move(script), window, out, err);
-    Analytics::SetBackend(nullptr);
-    UserData::SetStore(nullptr);
+    CloseSavedState(err);
     return status;
 }
 
