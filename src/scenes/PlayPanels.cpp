@@ -105,13 +105,7 @@ void BuildOver(SceneObject& over, PlayStatus& status) {
 void BuildCheat(SceneObject& canvas) {
     Engine& engine = *Engine::Current();
     SceneObject& panel = engine.CreateObject("CheatPanel", &canvas.GetTransform());
-    // The whole canvas dimmed under the panel: what is behind it is not to be worked meanwhile.
-    auto& dim = panel.AddComponent<Panel>();
-    dim.position = {375, 667};
-    dim.size = {750, 1334};
-    dim.cornerRadius = 0.0f;
-    dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
-    dim.layer = kCheatLayer;
+    Dim(panel, kCheatLayer);
     Backdrop(panel, {375, 700}, {600, 480}, kCheatLayer);
     Words(panel, "Jump to stage", {375, 860}, 48, kInk, {520, 0}, kCheatLayer);
     SceneObject& fieldObject = Child(panel, "InputField");
@@ -145,12 +139,7 @@ void BuildCheat(SceneObject& canvas) {
 void BuildPause(SceneObject& canvas, PlayStatus& status) {
     Engine& engine = *Engine::Current();
     SceneObject& panel = engine.CreateObject("PausePanel", &canvas.GetTransform());
-    auto& dim = panel.AddComponent<Panel>();
-    dim.position = {375, 667};
-    dim.size = {750, 1334};
-    dim.cornerRadius = 0.0f;
-    dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
-    dim.layer = kPauseLayer;
+    Dim(panel, kPauseLayer);
     Backdrop(panel, {375, 700}, {560, 640}, kPauseLayer);
     Words(panel, "Paused", {375, 940}, 60, kInk, {500, 0}, kPauseLayer);
     auto& pause = panel.AddComponent<PauseMenu>();

@@ -45,6 +45,8 @@ std::vector<SceneObject*> Group(SceneObject& canvas, const std::string& name, bo
 // A line of text on a panel, wrapped at the canvas's width.
 Label& TextLine(SceneObject& panel, const std::string& text, glm::vec2 at, float size, const glm::vec4& color = kInk,
                 TextAlignment alignment = TextAlignment::Centre);
+// The whole canvas dimmed under an overlay's card: what is behind it is not to be worked meanwhile.
+void Dim(SceneObject& panel, int layer);
 // A translucent rounded card behind a panel's content.
 void Card(SceneObject& panel, glm::vec2 centre, glm::vec2 size, const glm::vec4& color = {1, 1, 1, 0.82f});
 // The opaque card behind a panel's content.
