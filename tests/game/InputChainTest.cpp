@@ -224,6 +224,29 @@ TEST_F(InputChain, ADoubleClickOnTheStripSlidesItOnce) {
     EXPECT_EQ(Ui().Title.front()->GetTransform().LocalPosition().x, -750.0f);
 }
 
+TEST_F(InputChain, ShiftTabGoesBackFromTheMainButton) {
+    Start(kClearBoard, 2, false);
+    ASSERT_TRUE(Focused("PlayButton")) << "the title opens with the focus on Play";
+    h.Key(KeyCode::BackTab);
+    EXPECT_TRUE(Focused("HelpButton")) << "back from the first button is the last";
+    h.Key(KeyCode::BackTab);
+    EXPECT_TRUE(Focused("InfoButton"));
+    h.Key(KeyCode::Tab);
+    EXPECT_TRUE(Focused("HelpButton"));
+}
+
+TEST_F(InputChain, ADoubleClickOnStagesAfterALossPressesNothingElse) {
+    Start(kLoseBoard);
+    Finish();
+    GameController* game = &h.Game();
+    const glm::vec2 stages = ButtonOn(*Ui().Over.front(), "LevelButton").CanvasCentre();
+    Click(stages);
+    Click(stages);
+    h.RunSeconds(0.6f);
+    EXPECT_EQ(&h.Game(), game) << "the second click pressed Retry";
+    EXPECT_EQ(Ui().Level.front()->GetTransform().LocalPosition().x, 0.0f) << "the grid slid in once";
+}
+
 TEST_F(InputChain, EscapeIsBackOneLevelOnEveryScreen) {
     // Title: the exit question, once; Escape then dismisses it.
     Start(kClearBoard, 2, false);
