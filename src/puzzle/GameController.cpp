@@ -11,6 +11,7 @@
 #include "puzzle/Player.h"
 #include "puzzle/Portal.h"
 #include "puzzle/Tile.h"
+#include "puzzle/model/StageChecker.h"
 #include "services/AdsController.h"
 #include "services/SocialController.h"
 #include "puzzle/Tags.h"
@@ -50,6 +51,16 @@ void GameController::Start() {
     CurrentStage = UserData::GetCurrentStage();
     _data = StageDataObject::Load(StagePath(CurrentStage));
     if (!_data) return;
+    // A board the stage checker refuses is not played: the rules are only sound on the boards it
+    // accepts (enclosed floor, portals inside the walls, cells near the origin, …).
+    if (const auto faults = stages::CheckStage(*_data, StagePath(CurrentStage)); !faults.empty()) {
+        constexpr std::size_t kShown = 5;
+        for (std::size_t i = 0; i < faults.size() && i < kShown; ++i)
+            Log::Error("Stage {} is not played: {}", CurrentStage, faults[i]);
+        if (faults.size() > kShown) Log::Error("Stage {} has {} more faults", CurrentStage, faults.size() - kShown);
+        _data.reset();
+        return;
+    }
     _targetCoin = static_cast<int>(_data->Coin.size());
     _castLength = std::max(static_cast<float>(Rules::CAST_LENGTH), 2.0f * BoardSpan(*_data) + 2.0f);
 
@@ -156,6 +167,12 @@ bool GameController::HasWallAt(float x, float z) const {
                        [&](const auto& w) { return w.first == x && w.second == z; });
 }
 
+bool GameController::IsFloorLeft(const Position& cell) const {
+    return std::any_of(_tiles.begin(), _tiles.end(), [&](const Tile* tile) {
+        return tile && tile->Visited() && !tile->IsRetired() && SameCell(tile->GetTransform().LocalPosition(), cell);
+    });
+}
+
 void GameController::ResetMovingRock(const Tile& rock) {
     if (_player) _player->ResetMovingRock(rock);
 }
@@ -179,8 +196,10 @@ Position GameController::GetPortalPosition(const Position& pos) const {
             if (portal->Id() != entry->TargetId()) continue;
             const Position exit = portal->GetTransform().LocalPosition();
             // An exit whose cell has been walled (its floor fell) leads nowhere: the piece would
-            // land inside the wall.
-            if (HasWallAt(exit.x, exit.z)) break;
+            // land inside the wall. So does one whose floor the piece has crossed and that falls
+            // once the piece is clear of it, whether or not it has fallen by now: the board decides,
+            // not the frame the slide ends on.
+            if (HasWallAt(exit.x, exit.z) || (!SameCell(exit, pos) && IsFloorLeft(exit))) break;
             return {exit.x, 1.0f, exit.z};
         }
     }

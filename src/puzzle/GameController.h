@@ -51,6 +51,9 @@ public:
     void AddWall(float x, float z);
     // True when a wall stands on the cell: one of the stage's own or one left where floor fell.
     bool HasWallAt(float x, float z) const;
+    // True when the floor tile on the cell has been crossed and has not fallen yet: it falls as
+    // soon as the piece is clear of it.
+    bool IsFloorLeft(const Position& cell) const;
     // How far the piece's and the rocks' line casts reach: across the whole board.
     float CastLength() const { return _castLength; }
     // The pushed rock has finished: releases the piece if its move waits for this rock.

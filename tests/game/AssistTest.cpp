@@ -10,7 +10,7 @@
 #include "platform/render/Label.h"
 #include "screens/BestTimeLabel.h"
 #include "screens/HintController.h"
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
 #include "stagemodel/StageSet.h"
 #include "support/StageSketch.h"

@@ -52,13 +52,13 @@ TEST(Replay, AStageIsLost) {
     EXPECT_EQ(report["sounds"], nlohmann::json({"PlayLose"}));
 }
 
-TEST(Replay, AStageWithoutCoinsIsLostNeverCleared) {
+TEST(Replay, AStageWithoutCoinsHasNoBoard) {
+    // It could never be cleared: the checker refuses it, and the game does not play it.
     TempDir dir;
     WriteSketch(dir.Path(), 5, {"####", "#S.#", "####"});
     const auto report =
         Replay({"--stage-file", (dir / "Data" / "Stage_5.json").string(), "--stage", "5", "--moves", "R"});
-    EXPECT_EQ(report["outcome"], "lost");
-    EXPECT_EQ(report["target"], 0);
+    EXPECT_EQ(report["outcome"], "no-board");
     EXPECT_EQ(report["rating"], nullptr);
 }
 

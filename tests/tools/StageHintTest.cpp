@@ -2,7 +2,7 @@
 // the hint leads to a clear in as many moves as it says, and boards made unclearable are dead ends.
 #include "puzzle/model/StageHint.h"
 #include "puzzle/model/StageSolver.h"
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
 #include "stagemodel/StageSet.h"
 #include "support/StageSketch.h"

@@ -1,7 +1,7 @@
 // quorvale-stages: checks, solves, generates and verifies the game's stage files.
 #include "core/Stage.h"
 #include "platform/log/Log.h"
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
 #include "stagemodel/StageRandom.h"
 #include "stagemodel/StageReplay.h"
