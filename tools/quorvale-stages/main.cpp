@@ -7,6 +7,7 @@
 #include "stagemodel/StageReplay.h"
 #include "stagemodel/StageSet.h"
 #include "puzzle/model/StageSolver.h"
+#include "ShareCommands.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -531,6 +532,8 @@ int main(int argc, char** argv) {
     generate->add_option("--seed", seed)->capture_default_str();
     generate->add_option("-o,--output", output, "write the stage here instead of printing it");
     AddControls(generate, controls);
+    ShareCommands share;
+    AddShareCommands(app, *generate, share);
 
     fs::path manifest = QUORVALE_STAGE_MANIFEST;
     bool dryRun = false;
@@ -555,6 +558,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
+        if (const auto status = RunShareCommands(share)) return *status;
         if (*check) return RunCheck(checkFiles);
         if (*solve) return RunSolve(solveArg, assets);
         if (*draw) return RunDraw(drawArg, assets);
