@@ -4,6 +4,7 @@
 #include "app/lib/Paths.h"
 #include "app/lib/PlayReport.h"
 #include "app/lib/Replay.h"
+#include "app/lib/SharedStages.h"
 #include "core/Stage.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/files/InputFile.h"
@@ -125,6 +126,14 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
         app.add_option("--size", size, "Open the window WIDTHxHEIGHT points large (default 450x800)")
             ->type_name("WxH");
     app.add_flag("--no-ads", options.noAds, "Turn ads off for good: stores REMOVE_ADS = 1 in the data folder");
+    std::string playCode;
+    auto* playCodeOption =
+        app.add_option("--play-code", playCode, "Play the stage of this share code (kept in the data folder's stages/)")
+            ->type_name("CODE");
+    std::string daily;
+    auto* dailyOption = app.add_option("--daily", daily, "Play the daily stage of a UTC day (default today)")
+                            ->type_name("[YYYY-MM-DD]")
+                            ->expected(0, 1);
     bool json = false;
     auto* jsonOption = app.add_flag("--json", json, "Print the replay's outcome as one JSON object");
     try {
@@ -143,6 +152,8 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
     if (*framesOption) options.frames = frames;
     if (!stageFile.empty()) options.stageFile = std::filesystem::path(stageFile);
+    if (*playCodeOption) options.playCode = playCode;
+    if (*dailyOption) options.daily = daily;
     if (*scriptOption) options.script = std::filesystem::path(scriptFile);
     options.replay = *movesOption || *jsonOption;
     auto refuse = [&err](const std::string& why) {
@@ -165,6 +176,13 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
         return refuse("--stage: stage must be 1 to " + std::to_string(STAGE_COUNT));
     if (*dataDirOption && dataDir.empty()) return refuse("--data-dir: the folder name is empty");
     options.startStage = *stageOption && !options.replay;
+    if (*playCodeOption || *dailyOption) {
+        if (*playCodeOption && *dailyOption) return refuse("--play-code and --daily each choose the stage; give one");
+        if (*stageFileOption || *stageOption) return refuse("--play-code and --daily choose the stage; --stage and --stage-file do not go with them");
+        if (!options.replay) return refuse("--play-code and --daily play headless with --moves or --json for now");
+        if (*dailyOption && !daily.empty() && !IsDayText(daily))
+            return refuse("--daily: give the day as YYYY-MM-DD, 1970 or later");
+    }
     const bool replayOnly = *stageFileOption || *movesOption || *eagerOption || *jsonOption;
     if (replayOnly && !options.replay) return refuse("--stage-file and --eager go with --moves or --json");
     if (options.replay && !options.headless) return refuse("a replay runs with --headless");
@@ -278,6 +296,18 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         ReplayOptions replay;
         replay.stage = options.stage;
         replay.stageFile = options.stageFile;
+        std::optional<SharedStageFile> shared;
+        if (options.playCode || options.daily) {
+            std::string error;
+            shared = options.playCode ? StageFileOfCode(*options.playCode, options.dataDir, error)
+                                      : StageFileOfDay(*options.daily, error);
+            if (!shared) {
+                err << "quorvale: " << (options.playCode ? "--play-code: " : "--daily: ") << Printable(error)
+                    << "\n";
+                return 2;
+            }
+            replay.stageFile = shared->File();
+        }
         replay.moves = options.moves;
         replay.eager = options.eager;
         replay.dataDir = options.dataDir;
