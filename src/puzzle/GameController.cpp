@@ -27,6 +27,11 @@ constexpr float kRiseDuration = 1.0f;
 constexpr float kRiseMaxDelay = 0.5f;
 constexpr float kPlayOpensAfter = 0.75f;
 
+std::shared_ptr<const StageDataObject>& GuestStage() {
+    static std::shared_ptr<const StageDataObject> stage;
+    return stage;
+}
+
 // The largest distance along x or z between any two things on the board.
 float BoardSpan(const StageDataObject& data) {
     float minX = data.StartPoint.x, maxX = minX, minZ = data.StartPoint.z, maxZ = minZ;
@@ -49,7 +54,7 @@ void GameController::Start() {
     _isGameClear = false;
     _transform = &GetTransform();
     CurrentStage = UserData::GetCurrentStage();
-    _data = StageDataObject::Load(StagePath(CurrentStage));
+    _data = GuestStage() ? GuestStage() : StageDataObject::Load(StagePath(CurrentStage));
     if (!_data) return;
     // A board the stage checker refuses is not played: the rules are only sound on the boards it
     // accepts (enclosed floor, portals inside the walls, cells near the origin, …).
@@ -140,7 +145,7 @@ void GameController::StartGame() {
     After(kPlayOpensAfter, [this] {
         // A stage decided before play opens (a coin on the start cell) stays decided.
         if (_isGameClear) return;
-        if (CurrentStage == 1 && Screens) Screens->ShowTutorial();
+        if (CurrentStage == 1 && !PlaysGuestStage() && Screens) Screens->ShowTutorial();
         _isPlaying = true;
         _state = StageState::Playing;
     });
@@ -153,6 +158,10 @@ bool GameController::CheckContainRock(const Position& pos) const {
 bool GameController::CheckContainCoin(const Position& pos) const {
     return std::any_of(_data->Coin.begin(), _data->Coin.end(), [&](const Position& c) { return SameCell(c, pos); });
 }
+
+void GameController::SetGuestStage(std::shared_ptr<const StageDataObject> stage) { GuestStage() = std::move(stage); }
+
+bool GameController::PlaysGuestStage() { return GuestStage() != nullptr; }
 
 void GameController::AddWall(float x, float z) {
     _wallsAdded.emplace_back(x, z);
@@ -226,6 +235,13 @@ void GameController::UpdateCoinLeft() {
     if (CurrentStage == 1 && Screens) Screens->HideTutorial();
     _isGameClear = true;
     _state = StageState::Cleared;
+    if (PlaysGuestStage()) {
+        // A guest stage's clear is shown, not kept.
+        UserData::PlayTime = _timer;
+        UserData::Rating = RatingFor(CurrentStage, _timer);
+        FinishClear();
+        return;
+    }
     // The progress of one clear is saved as one unit: a crash never leaves it half written.
     auto progress = std::make_unique<PreferenceBatch>(UserData::Store());
     UserData::SetStageIsClear(CurrentStage);
@@ -246,6 +262,10 @@ void GameController::UpdateCoinLeft() {
     UserData::SetCurrentStage(CurrentStage);
     UserData::SetStageStatus(CurrentStage, StageStatus::Current);
     progress.reset();
+    FinishClear();
+}
+
+void GameController::FinishClear() {
     if (_player) _player->Win();
     _isPlaying = false;
     Vibrate(200);

@@ -70,6 +70,12 @@ public:
     // The longest clear of `stage` that still earns three stars, in seconds.
     static int ThreeStarSeconds(int stage) { return Constants::STAR_3_THRESHOLD + (stage > 50 ? 5 : 0); }
 
+    // A stage from outside the shipped set (a share code, the daily stage) played for the rest of
+    // the run wherever a stage is played; nothing goes back to the shipped stages. Its clear keeps
+    // no progress: no stage is marked, no best time or star is stored, the current stage stays.
+    static void SetGuestStage(std::shared_ptr<const StageDataObject> stage);
+    static bool PlaysGuestStage();
+
     // Read access for tools, tests and the screens.
     const StageDataObject* Data() const { return _data.get(); }
     Player* GetPlayer() const { return _player; }
@@ -80,6 +86,8 @@ public:
     const std::vector<std::pair<float, float>>& WallsAdded() const { return _wallsAdded; }
 
 private:
+    // What every clear does after its progress is kept: the piece's win, the sound, the panels.
+    void FinishClear();
     bool CheckContainRock(const Position& pos) const;
     bool CheckContainCoin(const Position& pos) const;
     bool IsBuiltAtStart(const Position& cell) const;

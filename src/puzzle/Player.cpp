@@ -212,7 +212,7 @@ MoveResult Player::Move(Direction direction) {
 }
 
 void Player::OnSlideComplete() {
-    if (UserData::GetCurrentStage() == 1)
+    if (UserData::GetCurrentStage() == 1 && !GameController::PlaysGuestStage())
         if (const GameController* board = GameController::Instance(); board && board->Screens)
             board->Screens->NextTutorialStep();
     const GameController* game = GameController::Instance();

@@ -28,6 +28,9 @@
 #include "platform/window/InputScript.h"
 #include "platform/window/Window.h"
 #include "progress/UserData.h"
+#include "puzzle/GameController.h"
+#include "puzzle/StageDataObject.h"
+#include "puzzle/model/StageChecker.h"
 #include "scenes/GameScene.h"
 #include "scenes/TitleScene.h"
 #include "services/HouseAdNetwork.h"
@@ -179,7 +182,6 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     if (*playCodeOption || *dailyOption) {
         if (*playCodeOption && *dailyOption) return refuse("--play-code and --daily each choose the stage; give one");
         if (*stageFileOption || *stageOption) return refuse("--play-code and --daily choose the stage; --stage and --stage-file do not go with them");
-        if (!options.replay) return refuse("--play-code and --daily play headless with --moves or --json for now");
         if (*dailyOption && !daily.empty() && !IsDayText(daily))
             return refuse("--daily: give the day as YYYY-MM-DD, 1970 or later");
     }
@@ -313,6 +315,26 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         replay.dataDir = options.dataDir;
         out << RunReplay(replay).dump() << "\n";
         return 0;
+    }
+    if (options.playCode || options.daily) {
+        // The stage is played wherever a stage is chosen in this run; a code is kept in the data
+        // folder's stages/ first.
+        std::string error;
+        const auto dataFolder = options.dataDir ? options.dataDir : DefaultDataFolder();
+        const auto shared = options.playCode ? StageFileOfCode(*options.playCode, dataFolder, error)
+                                             : StageFileOfDay(*options.daily, error);
+        std::shared_ptr<const StageDataObject> stage;
+        if (shared) {
+            stages::LoadedStage loaded = stages::ReadStageFile(shared->File());
+            if (loaded.data) stage = std::make_shared<const StageDataObject>(std::move(*loaded.data));
+            error = loaded.error;
+        }
+        if (!stage) {
+            err << "quorvale: " << (options.playCode ? "--play-code: " : "--daily: ")
+                << Printable(error.empty() ? "the stage cannot be read" : error) << "\n";
+            return 2;
+        }
+        GameController::SetGuestStage(stage);
     }
     if (options.headless) {
         if (!OpenSavedState(options, err)) return 1;
