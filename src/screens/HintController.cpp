@@ -62,7 +62,9 @@ void HintController::Update() {
     GameController* game = GameController::Instance();
     if (!game || !game->Data()) return;
     if (game->State() == GameController::StageState::Playing) _stage = game->CurrentStage;
-    if (game->State() == GameController::StageState::Cleared && _hintUsed && !_marked && _stage > 0) {
+    // A guest stage's clear marks no shipped stage.
+    if (game->State() == GameController::StageState::Cleared && _hintUsed && !_marked && _stage > 0 &&
+        !GameController::PlaysGuestStage()) {
         _marked = true;
         StageRecords::SetHinted(_stage);
     }
