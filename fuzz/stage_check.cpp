@@ -1,5 +1,5 @@
 // The checker, and the rule model and solver on every stage the checker passes.
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "puzzle/model/StageModel.h"
 #include "puzzle/model/StageSolver.h"
 

@@ -22,12 +22,18 @@ std::optional<stages::LiveBoard> ReadLiveBoard(const GameController& game) {
     const Player* player = game.GetPlayer();
     if (!player || !game.IsPlaying() || game.State() != GameController::StageState::Playing) return std::nullopt;
     if (player->IsMoving() || player->IsMovingRock()) return std::nullopt;
-    Engine* engine = Engine::Current();
-    if (!engine) return std::nullopt;
+    if (!Engine::Current()) return std::nullopt;
+    return ReadBoard(game);
+}
 
+stages::LiveBoard ReadBoard(const GameController& game) {
     stages::LiveBoard board;
-    const glm::vec3 piece = player->GetTransform().LocalPosition();
-    board.piece = CellOf(piece.x, piece.z);
+    Engine* engine = Engine::Current();
+    if (!engine) return board;
+    if (const Player* player = game.GetPlayer()) {
+        const glm::vec3 piece = player->GetTransform().LocalPosition();
+        board.piece = CellOf(piece.x, piece.z);
+    }
     for (const auto& [x, z] : game.WallsAdded()) board.wallsAdded.push_back(CellOf(x, z));
     engine->VisitLiveBehaviours([&board](Behaviour& behaviour) {
         if (auto* coin = dynamic_cast<Coin*>(&behaviour)) {

@@ -12,4 +12,8 @@ class GameController;
 // Nothing while the board is not settled (play not open or decided, the piece or a rock on its way).
 std::optional<stages::LiveBoard> ReadLiveBoard(const GameController& game);
 
+// The board as it stands, settled or not: the piece's nearest cell, the walls added, the coins not
+// yet touched and the rocks not yet pushed.
+stages::LiveBoard ReadBoard(const GameController& game);
+
 }  // namespace quorvale

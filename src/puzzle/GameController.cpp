@@ -12,6 +12,7 @@
 #include "puzzle/Player.h"
 #include "puzzle/Portal.h"
 #include "puzzle/Tile.h"
+#include "puzzle/model/StageChecker.h"
 #include "services/AdsController.h"
 #include "services/SocialController.h"
 #include "puzzle/Tags.h"
@@ -26,6 +27,11 @@ constexpr float kRiseDepth = 2.0f;
 constexpr float kRiseDuration = 1.0f;
 constexpr float kRiseMaxDelay = 0.5f;
 constexpr float kPlayOpensAfter = 0.75f;
+
+std::shared_ptr<const StageDataObject>& GuestStage() {
+    static std::shared_ptr<const StageDataObject> stage;
+    return stage;
+}
 
 // The largest distance along x or z between any two things on the board.
 float BoardSpan(const StageDataObject& data) {
@@ -49,8 +55,18 @@ void GameController::Start() {
     _isGameClear = false;
     _transform = &GetTransform();
     CurrentStage = UserData::GetCurrentStage();
-    _data = StageDataObject::Load(StagePath(CurrentStage));
+    _data = GuestStage() ? GuestStage() : StageDataObject::Load(StagePath(CurrentStage));
     if (!_data) return;
+    // A board the stage checker refuses is not played: the rules are only sound on the boards it
+    // accepts (enclosed floor, portals inside the walls, cells near the origin, …).
+    if (const auto faults = stages::CheckStage(*_data, StagePath(CurrentStage)); !faults.empty()) {
+        constexpr std::size_t kShown = 5;
+        for (std::size_t i = 0; i < faults.size() && i < kShown; ++i)
+            Log::Error("Stage {} is not played: {}", CurrentStage, faults[i]);
+        if (faults.size() > kShown) Log::Error("Stage {} has {} more faults", CurrentStage, faults.size() - kShown);
+        _data.reset();
+        return;
+    }
     _targetCoin = static_cast<int>(_data->Coin.size());
     _castLength = std::max(static_cast<float>(Rules::CAST_LENGTH), 2.0f * BoardSpan(*_data) + 2.0f);
 
@@ -132,7 +148,7 @@ void GameController::StartGame() {
     After(kPlayOpensAfter, [this] {
         // A stage decided before play opens (a coin on the start cell) stays decided.
         if (_isGameClear) return;
-        if (CurrentStage == 1 && Screens) Screens->ShowTutorial();
+        if (CurrentStage == 1 && !PlaysGuestStage() && Screens) Screens->ShowTutorial();
         _isPlaying = true;
         _state = StageState::Playing;
     });
@@ -146,6 +162,10 @@ bool GameController::CheckContainCoin(const Position& pos) const {
     return std::any_of(_data->Coin.begin(), _data->Coin.end(), [&](const Position& c) { return SameCell(c, pos); });
 }
 
+void GameController::SetGuestStage(std::shared_ptr<const StageDataObject> stage) { GuestStage() = std::move(stage); }
+
+bool GameController::PlaysGuestStage() { return GuestStage() != nullptr; }
+
 void GameController::AddWall(float x, float z) {
     _wallsAdded.emplace_back(x, z);
     _tempObj = &Engine::Current()->Instantiate(WallPrefab, Position(x, 1.0f, z), glm::quat(1, 0, 0, 0), _transform);
@@ -157,6 +177,12 @@ bool GameController::HasWallAt(float x, float z) const {
         return true;
     return std::any_of(_wallsAdded.begin(), _wallsAdded.end(),
                        [&](const auto& w) { return w.first == x && w.second == z; });
+}
+
+bool GameController::IsFloorLeft(const Position& cell) const {
+    return std::any_of(_tiles.begin(), _tiles.end(), [&](const Tile* tile) {
+        return tile && tile->Visited() && !tile->IsRetired() && SameCell(tile->GetTransform().LocalPosition(), cell);
+    });
 }
 
 void GameController::ResetMovingRock(const Tile& rock) {
@@ -182,8 +208,10 @@ Position GameController::GetPortalPosition(const Position& pos) const {
             if (portal->Id() != entry->TargetId()) continue;
             const Position exit = portal->GetTransform().LocalPosition();
             // An exit whose cell has been walled (its floor fell) leads nowhere: the piece would
-            // land inside the wall.
-            if (HasWallAt(exit.x, exit.z)) break;
+            // land inside the wall. So does one whose floor the piece has crossed and that falls
+            // once the piece is clear of it, whether or not it has fallen by now: the board decides,
+            // not the frame the slide ends on.
+            if (HasWallAt(exit.x, exit.z) || (!SameCell(exit, pos) && IsFloorLeft(exit))) break;
             return {exit.x, 1.0f, exit.z};
         }
     }
@@ -215,6 +243,13 @@ void GameController::UpdateCoinLeft() {
     _isGameClear = true;
     _state = StageState::Cleared;
     Input::ClaimArrows(false);
+    if (PlaysGuestStage()) {
+        // A guest stage's clear is shown, not kept.
+        UserData::PlayTime = _timer;
+        UserData::Rating = RatingFor(CurrentStage, _timer);
+        FinishClear();
+        return;
+    }
     // The progress of one clear is saved as one unit: a crash never leaves it half written.
     auto progress = std::make_unique<PreferenceBatch>(UserData::Store());
     UserData::SetStageIsClear(CurrentStage);
@@ -235,6 +270,10 @@ void GameController::UpdateCoinLeft() {
     UserData::SetCurrentStage(CurrentStage);
     UserData::SetStageStatus(CurrentStage, StageStatus::Current);
     progress.reset();
+    FinishClear();
+}
+
+void GameController::FinishClear() {
     if (_player) _player->Win();
     _isPlaying = false;
     Vibrate(200);

@@ -55,6 +55,9 @@ public:
     void AddWall(float x, float z);
     // True when a wall stands on the cell: one of the stage's own or one left where floor fell.
     bool HasWallAt(float x, float z) const;
+    // True when the floor tile on the cell has been crossed and has not fallen yet: it falls as
+    // soon as the piece is clear of it.
+    bool IsFloorLeft(const Position& cell) const;
     // How far the piece's and the rocks' line casts reach: across the whole board.
     float CastLength() const { return _castLength; }
     // The pushed rock has finished: releases the piece if its move waits for this rock.
@@ -72,6 +75,12 @@ public:
     // The longest clear of `stage` that still earns three stars, in seconds.
     static int ThreeStarSeconds(int stage) { return Constants::STAR_3_THRESHOLD + Rules::StarLimitExtra(stage); }
 
+    // A stage from outside the shipped set (a share code, the daily stage) played for the rest of
+    // the run wherever a stage is played; nothing goes back to the shipped stages. Its clear keeps
+    // no progress: no stage is marked, no best time or star is stored, the current stage stays.
+    static void SetGuestStage(std::shared_ptr<const StageDataObject> stage);
+    static bool PlaysGuestStage();
+
     // Read access for tools, tests and the screens.
     const StageDataObject* Data() const { return _data.get(); }
     Player* GetPlayer() const { return _player; }
@@ -82,6 +91,8 @@ public:
     const std::vector<std::pair<float, float>>& WallsAdded() const { return _wallsAdded; }
 
 private:
+    // What every clear does after its progress is kept: the piece's win, the sound, the panels.
+    void FinishClear();
     bool CheckContainRock(const Position& pos) const;
     bool CheckContainCoin(const Position& pos) const;
     bool IsBuiltAtStart(const Position& cell) const;

@@ -155,6 +155,7 @@ bool Player::IsRockUnderPush(const RaycastHit& hit) {
 MoveResult Player::Move(Direction direction) {
     if (!CastAlong(direction, _hit)) return MoveResult::None;
     if (IsRockUnderPush(_hit)) return MoveResult::Ignored;
+    _recheckAfterRock = false;
 
     const glm::vec3 axis = AxisOf(direction, *_transform);
     const float yaw = YawOf(direction);
@@ -211,7 +212,7 @@ MoveResult Player::Move(Direction direction) {
 }
 
 void Player::OnSlideComplete() {
-    if (UserData::GetCurrentStage() == 1)
+    if (UserData::GetCurrentStage() == 1 && !GameController::PlaysGuestStage())
         if (const GameController* board = GameController::Instance(); board && board->Screens)
             board->Screens->NextTutorialStep();
     const GameController* game = GameController::Instance();
@@ -221,9 +222,12 @@ void Player::OnSlideComplete() {
 
 void Player::ResetMovingRock(const Tile& rock) {
     if (_rocksMoving > 0) --_rocksMoving;
-    if (&rock != _rockOfMove) return;
-    _rockOfMove = nullptr;
-    _isMoving = false;
+    if (&rock == _rockOfMove) {
+        _rockOfMove = nullptr;
+        _isMoving = false;
+    }
+    const GameController* game = GameController::Instance();
+    if (_recheckAfterRock && !_isMoving && game && game->IsPlaying()) CheckGameOver();
 }
 
 // Marks the floor under the piece as visited, once per physics step while it slides.
@@ -256,6 +260,14 @@ void Player::CheckPortalCollision() {
     if (SoundController* sound = SoundController::Instance()) sound->PlayPortal();
     if (Portal* entry = game->GetPortalByPosition(key)) entry->ShowFx();
     const glm::vec3 exit = game->GetPortalPosition(key);
+    if (SameCell(exit, key)) {
+        // The portal leads nowhere (its exit is walled, or is this portal): the piece stays, at
+        // full size, so it keeps touching the floor under the entry and that floor stays.
+        Sequence stay;
+        stay.AppendInterval(Rules::PORTAL_TRANSFER_TIME).AppendCallback([this] { EndMove(); });
+        tweens.StartSequence(std::move(stay), this);
+        return;
+    }
 
     Transform* root = _transform;
     auto scaleTo = [root](float to, float duration) {
@@ -289,10 +301,14 @@ void Player::CheckGameOver() {
     const glm::vec3 p = _transform->Position();
     const glm::vec3 sides[] = {_transform->Forward(), _transform->Right(), -_transform->Right(),
                                -_transform->Forward()};
+    _recheckAfterRock = false;
     for (const glm::vec3& side : sides) {
         RaycastHit hit;
         if (!Physics::LineCast(p, p + side, hit, Mask)) return;
-        if (hit.tag != Tags::Wall) return;
+        if (hit.tag == Tags::Wall) continue;
+        // A pushed rock on its way may hide the wall behind it: the test runs again once it fell.
+        if (IsRockUnderPush(hit)) _recheckAfterRock = true;
+        return;
     }
     Sequence lose;
     lose.AppendInterval(Rules::LOSE_DELAY).AppendCallback([] {

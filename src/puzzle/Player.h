@@ -80,6 +80,8 @@ private:
     // Pushes under way, and the rock the move under way waits for (it slid up to that rock).
     int _rocksMoving = 0;
     const Tile* _rockOfMove = nullptr;
+    // The last dead-end test met a pushed rock on its way; it runs again when a rock falls.
+    bool _recheckAfterRock = false;
     Tile* _tile = nullptr;
     Animator* _animator = nullptr;
     SceneObject* _player = nullptr;

@@ -53,7 +53,9 @@ void HintController::Update() {
     GameController* game = GameController::Instance();
     if (!game || !game->Data()) return;
     if (game->State() == GameController::StageState::Playing) _stage = game->CurrentStage;
-    if (game->State() == GameController::StageState::Cleared && _hintUsed && !_marked && _stage > 0) {
+    // A guest stage's clear marks no shipped stage.
+    if (game->State() == GameController::StageState::Cleared && _hintUsed && !_marked && _stage > 0 &&
+        !GameController::PlaysGuestStage()) {
         _marked = true;
         StageRecords::SetHinted(_stage);
     }
@@ -76,6 +78,7 @@ void HintController::Update() {
         // Moving, decided, or a board the model cannot hold: nothing to say about it. A move
         // ends the hint asked for the board it leaves; one asked meanwhile waits for the next.
         if (_asked) _wantHint = false;
+        if (_asked && _pending.valid() && _cancel) _cancel->store(true);
         _asked.reset();
         _answer.reset();
         Show(false, std::nullopt);
@@ -86,7 +89,12 @@ void HintController::Update() {
         // starts once the old one is in.
         _answer.reset();
         Show(false, std::nullopt);
-        if (_pending.valid()) return;
+        if (_pending.valid()) {
+            // The search under way is for a board that has gone: it is stopped, and the next one
+            // starts once it has let go, a frame or two later.
+            if (_cancel) _cancel->store(true);
+            return;
+        }
         _asked = state;
         // Most boards are settled within a millisecond on the frame; a larger search goes to a
         // thread of its own and the answer comes a few frames later.
@@ -94,8 +102,10 @@ void HintController::Update() {
         if (quick.verdict != stages::Verdict::Unknown) {
             _answer = quick;
         } else {
-            _pending = std::async(std::launch::async,
-                                  [model = _model, s = *state] { return stages::NextMove(*model, s); });
+            _cancel = std::make_shared<std::atomic<bool>>(false);
+            _pending = std::async(std::launch::async, [model = _model, s = *state, cancel = _cancel] {
+                return stages::NextMove(*model, s, 2'000'000, cancel.get());
+            });
             return;
         }
     }
@@ -138,7 +148,9 @@ void HintController::PlaceArrow(Direction direction) {
 }
 
 void HintController::OnDestroy() {
-    // The search holds only its own copies; waiting for it keeps no thread past the scene.
+    // A reset, retry or the way home never waits for a search: it is told to stop, and stops
+    // within a few hundred positions; no thread outlives the scene.
+    if (_cancel) _cancel->store(true);
     if (_pending.valid()) _pending.wait();
 }
 

@@ -8,6 +8,7 @@
 #include "puzzle/model/StageHint.h"
 #include "screens/ButtonAssisstant.h"
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ private:
     int _stage = 0;
     std::optional<stages::State> _asked;
     std::future<stages::Hint> _pending;
+    // Set to stop the search under way; each search has its own.
+    std::shared_ptr<std::atomic<bool>> _cancel;
     std::optional<stages::Hint> _answer;
     bool _wantHint = false;
     bool _hintUsed = false;

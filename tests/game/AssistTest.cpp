@@ -11,15 +11,17 @@
 #include "platform/render/Label.h"
 #include "screens/BestTimeLabel.h"
 #include "screens/HintController.h"
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
 #include "stagemodel/StageSet.h"
 #include "support/StageSketch.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <random>
 #include <sstream>
@@ -210,6 +212,38 @@ TEST(Assist, ALargeSearchAnswersFromItsThreadWhileFramesGoOn) {
     EXPECT_EQ(Hints(h).Answer()->verdict, stages::Verdict::DeadEnd);
     h.Step();
     EXPECT_TRUE(Hints(h).ShowsWarning());
+}
+
+TEST(Assist, AResetDuringALargeSearchStopsItInsteadOfWaiting) {
+    // Eight portals among scattered coins and one coin walled off: the search visits a quarter of
+    // a million positions before it can call the dead end, far longer than a frame. Reloading the
+    // scene (what Reset, Retry and Home do) stops it instead of waiting for it.
+    const std::vector<std::string> rows = {
+        "###############", "#C.........##C#", "#..C..........#", "#.......C.C...#", "#b......C.6#..#",
+        "#....CS.....C.#", "#....3........#", "#..h..........#", "#.............#", "#....#a.#....##",
+        "#gC...d#...e.##", "#CC....##...#C#", "###############"};
+    const std::map<int, int> links = {{1, 2}, {2, 1}, {3, 4}, {4, 3}, {5, 6}, {6, 5}, {7, 8}, {8, 7}};
+    GameHarness h;
+    h.LoadText(SketchStage(rows, links));
+    h.Step();
+    ASSERT_FALSE(Hints(h).Answer()) << "the search ended on its own before the reload";
+    const auto start = std::chrono::steady_clock::now();
+    h.Reload();
+    const auto reload = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(reload, std::chrono::milliseconds(100)) << "the reload waited for the search";
+
+    // The same search left alone runs far longer than that.
+    std::string error;
+    const auto data = StageDataObject::Decode(SketchStage(rows, links), error);
+    const auto model = stages::StageModel::Build(*data, error);
+    ASSERT_TRUE(model) << error;
+    const auto searchStart = std::chrono::steady_clock::now();
+    const stages::Hint full = stages::NextMove(*model, model->Initial());
+    EXPECT_EQ(full.verdict, stages::Verdict::DeadEnd);
+    EXPECT_GT(std::chrono::steady_clock::now() - searchStart, 3 * reload);
+    // And told to stop, it stops at once.
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(stages::NextMove(*model, model->Initial(), 2'000'000, &stop).verdict, stages::Verdict::Unknown);
 }
 
 // Random play on generated boards: the note shows exactly when the model, played along with the

@@ -143,7 +143,8 @@ TEST(FastPlay, KeysAreRefusedUntilTheSlideUnderWayEnds) {
     EXPECT_EQ(h.Key('R'), MoveResult::Ignored) << "the slide to the left is still under way";
 }
 
-TEST(FastPlay, ACoinOnTheStartCellDecidesTheStageForGood) {
+TEST(FastPlay, ABoardWithACoinOnTheStartCellIsNotPlayed) {
+    // The stage would be decided before play opens; the checker refuses it, and so does the game.
     GameHarness h;
     auto stage = nlohmann::json::parse(SketchStage({
         "#####",
@@ -153,11 +154,9 @@ TEST(FastPlay, ACoinOnTheStartCellDecidesTheStageForGood) {
     stage["Coin"] = nlohmann::json::array({stage["StartPoint"]});
     h.LoadText(stage.dump());
     h.RunSeconds(1.0f);
-    EXPECT_EQ(h.Game().State(), State::Cleared);
-    EXPECT_FALSE(h.Game().IsPlaying()) << "opening play after the clear would reopen the stage";
-    EXPECT_EQ(h.Game().Timer(), 0.0f);
-    const auto late = h.Key('R');
-    EXPECT_TRUE(!late || *late == MoveResult::Ignored) << "no move after the stage is decided";
+    EXPECT_EQ(h.Game().Data(), nullptr);
+    EXPECT_EQ(h.Game().GetPlayer(), nullptr);
+    EXPECT_EQ(h.Log().Count(LogLevel::Error, "is on the start cell"), 1);
 }
 
 }  // namespace

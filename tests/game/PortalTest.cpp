@@ -3,6 +3,7 @@
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
 #include "puzzle/Portal.h"
+#include "support/StageSketch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,19 +75,21 @@ TEST(Portal, AFloorUnderAPortalRetiresAndItsWallStopsTheNextCast) {
     EXPECT_EQ(h.PiecePosition(), glm::vec3(6, 1, 1));
 }
 
-TEST(Portal, ALinkToNoPortalKeepsThePieceOnTheEntryAtRestingHeight) {
+TEST(Portal, APortalLeadingToItselfKeepsThePieceOnTheEntryAtRestingHeight) {
     GameHarness h;
-    h.Load({
-        "######",
-        "#C####",
-        "#S.p.#",
-        "######",
-    });
+    h.LoadText(SketchStage(
+        {
+            "######",
+            "#C####",
+            "#S.a.#",
+            "######",
+        },
+        {{1, 1}}));
     h.RunSeconds(1.0f);
-    // The only portal leads to identifier 2, which nothing has.
     EXPECT_EQ(h.Swipe('R'), MoveResult::Slide);
     h.RunUntilSettled();
     EXPECT_EQ(h.PiecePosition(), glm::vec3(3, 1, 1));
+    EXPECT_NEAR(h.Piece().GetTransform().LocalScale().x, 1.0f, 1e-4);
 }
 
 }  // namespace

@@ -52,14 +52,54 @@ TEST(Replay, AStageIsLost) {
     EXPECT_EQ(report["sounds"], nlohmann::json({"PlayLose"}));
 }
 
-TEST(Replay, AStageWithoutCoinsIsLostNeverCleared) {
+TEST(Replay, AStageWithoutCoinsHasNoBoard) {
+    // It could never be cleared: the checker refuses it, and the game does not play it.
     TempDir dir;
     WriteSketch(dir.Path(), 5, {"####", "#S.#", "####"});
     const auto report =
         Replay({"--stage-file", (dir / "Data" / "Stage_5.json").string(), "--stage", "5", "--moves", "R"});
-    EXPECT_EQ(report["outcome"], "lost");
-    EXPECT_EQ(report["target"], 0);
+    EXPECT_EQ(report["outcome"], "no-board");
     EXPECT_EQ(report["rating"], nullptr);
+}
+
+TEST(Replay, AShareCodeReplaysAndIsKeptInTheDataFolder) {
+    TempDir data;
+    // Stage 1 of the shipped set, as its code, and its three moves.
+    const std::string code = "Q10S220G9S4Y1051G1KTF9SWFP3KV";
+    const auto report = Replay({"--play-code", code, "--moves", "RUL", "--data-dir", data.Path().string()});
+    EXPECT_EQ(report["outcome"], "cleared");
+    EXPECT_TRUE(std::filesystem::exists(data.Path() / "stages" / "code FP3KV.json"));
+}
+
+TEST(Replay, ABadCodeIsRefusedWithAMessageAndKeepsNothing) {
+    TempDir data;
+    const struct {
+        const char* code;
+        const char* says;
+    } cases[] = {
+        {"Q10S220G9S4Y1051G1KTF9SWFP3K", "cut short"},
+        {"Q10S220G9S4Y1051G1KTF9SWFP3KW", "damaged"},
+        {"hello", "not a stage code"},
+        // A board with its coin out of reach: it checks, but cannot be cleared.
+        {"Q11P22101P10C0W4244440484G4R50584480888G8R9098840G180DW3R4", "cannot be cleared"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const ProcessResult run = RunProcess(
+            {QUORVALE_BINARY, "--headless", "--json", "--play-code", c.code, "--moves", "R", "--data-dir", data.Path().string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("--play-code: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / "stages")) << "a refused code left something behind";
+}
+
+TEST(Replay, TheDailyStageOfAFixedDayReplaysItsSolution) {
+    const auto report = Replay({"--daily", "2026-12-26", "--moves", "LULDRU"});
+    EXPECT_EQ(report["outcome"], "cleared");
+    const ProcessResult bad = RunProcess({QUORVALE_BINARY, "--headless", "--json", "--daily", "2026-02-30", "--moves", "R"});
+    EXPECT_EQ(bad.status, 2);
 }
 
 TEST(Replay, EagerMovesFollowAnAdjacentPushAtOnce) {

@@ -81,20 +81,17 @@ TEST(Rock, AnAdjacentRockIsPushedAtOnceAndTheNextSwipeIsTaken) {
     EXPECT_EQ(h.Swipe('L'), MoveResult::Slide) << "the piece is free while the rock slides";
 }
 
-TEST(Rock, APushThatMeetsNothingReleasesThePiece) {
+TEST(Rock, ABoardWhereARocksLineMeetsNoWallIsNotPlayed) {
     GameHarness h;
-    // No wall closes the rock's line: its cast meets nothing.
+    // No wall closes the rock's line: the floor is not enclosed, which the checker refuses.
     h.Load({
         "#####",
         "#C###",
         "#SR. ",
         "#####",
     });
-    EXPECT_EQ(h.Swipe('R'), MoveResult::Push);
-    h.RunSeconds(0.1f);
-    EXPECT_FALSE(h.Piece().IsMovingRock());
-    EXPECT_EQ(h.Log().Count(LogLevel::Error, "cannot be pushed: nothing stops it"), 1);
-    EXPECT_EQ(RockObject(h)->GetTransform().LocalPosition().x, 2.0f);
+    EXPECT_EQ(h.Game().GetPlayer(), nullptr);
+    EXPECT_EQ(h.Log().Count(LogLevel::Error, "holds no wall"), 1);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 namespace quorvale::test {
 
-std::string SketchStage(const std::vector<std::string>& rows) {
+std::string SketchStage(const std::vector<std::string>& rows) { return SketchStage(rows, {}); }
+
+std::string SketchStage(const std::vector<std::string>& rows, const std::map<int, int>& linkOf,
+                        std::optional<std::pair<int, int>> startCell) {
     nlohmann::json path = nlohmann::json::array(), type = nlohmann::json::array(), wall = nlohmann::json::array(),
                    coin = nlohmann::json::array(), rock = nlohmann::json::array(),
                    portals = nlohmann::json::array(), ids = nlohmann::json::array(), links = nlohmann::json::array();
@@ -16,13 +19,22 @@ std::string SketchStage(const std::vector<std::string>& rows) {
         const int z = height - 1 - r;
         for (int x = 0; x < static_cast<int>(rows[static_cast<std::size_t>(r)].size()); ++x) {
             const char c = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)];
-            const bool floor = c == '.' || c == 'S' || c == 'C' || c == 'R' || c == 'P' || c == 'Q';
+            const bool numbered = (c >= '1' && c <= '9') || (c >= 'a' && c <= 'i');
+            const bool floor = c == '.' || c == 'S' || c == 'C' || c == 'R' || c == 'P' || c == 'Q' || (c >= '1' && c <= '9');
+            const bool startHere = startCell ? *startCell == std::pair<int, int>(x, z) : c == 'S';
             if (floor) {
                 path.push_back({x, 0, z});
-                type.push_back(c == 'S' ? 0 : c == 'C' ? 3 : (c == 'P' || c == 'Q') ? 4 : 5);
+                type.push_back(startHere ? 0 : c == 'C' ? 3 : (c == 'P' || c == 'Q' || numbered) ? 4 : 5);
+            }
+            if (startHere) start = {x, 1, z};
+            if (numbered) {
+                const int id = c <= '9' ? c - '0' : c - 'a' + 1;
+                const auto link = linkOf.find(id);
+                portals.push_back({x, 0, z});
+                ids.push_back(id);
+                links.push_back(link == linkOf.end() ? id : link->second);
             }
             if (c == '#') wall.push_back({x, 1, z});
-            if (c == 'S') start = {x, 1, z};
             if (c == 'C') coin.push_back({x, 1, z});
             if (c == 'R') rock.push_back({x, 1, z});
             if (c == 'P' || c == 'Q' || c == 'p' || c == 'q') {

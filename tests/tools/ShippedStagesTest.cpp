@@ -1,6 +1,6 @@
 // The shipped stages: each checks, solves within its budget, fits the portrait camera, leaves
 // three stars in reach, and is what the manifest makes of its seed, byte for byte.
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "core/Stage.h"
 #include "stagemodel/StageSet.h"
 #include "puzzle/model/StageSolver.h"

@@ -1,6 +1,6 @@
 // The checker passes only boards the game plays as the rule model says: a shipped stage moved to
 // each corner of the area the checker allows still plays its solution to the same end in the game.
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageReplay.h"
 #include "stagemodel/StageSet.h"
 #include "puzzle/model/StageSolver.h"

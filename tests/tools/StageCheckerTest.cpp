@@ -1,6 +1,6 @@
 // The checker against a table of broken stage files: each break gives exactly one message, naming
 // the file and the cell at fault.
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "support/StageSketch.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
 // The generator: the same seed gives the same bytes, and what it makes meets its controls.
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
 #include "stagemodel/StageRandom.h"
 

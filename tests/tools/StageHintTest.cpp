@@ -3,7 +3,7 @@
 #include "puzzle/model/StageHint.h"
 #include "core/Stage.h"
 #include "puzzle/model/StageSolver.h"
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
 #include "stagemodel/StageSet.h"
 #include "support/StageSketch.h"

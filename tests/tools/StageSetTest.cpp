@@ -1,5 +1,5 @@
 // The manifest: what it refuses, and hand edits applied after generation.
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageSet.h"
 #include "support/TempDir.h"
 

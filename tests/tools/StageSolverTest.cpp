@@ -1,5 +1,5 @@
 // The solver on tiny boards whose answers are known by hand.
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "puzzle/model/StageSolver.h"
 #include "support/StageSketch.h"
 

@@ -2,12 +2,13 @@
 #include "core/Stage.h"
 #include "platform/assets/InstalledData.h"
 #include "platform/log/Log.h"
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
 #include "stagemodel/StageRandom.h"
 #include "stagemodel/StageReplay.h"
 #include "stagemodel/StageSet.h"
 #include "puzzle/model/StageSolver.h"
+#include "ShareCommands.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -552,6 +553,8 @@ int main(int argc, char** argv) {
     generate->add_option("--seed", seed)->capture_default_str();
     generate->add_option("-o,--output", output, "write the stage here instead of printing it");
     AddControls(generate, controls);
+    ShareCommands share;
+    AddShareCommands(app, *generate, share);
 
     fs::path manifest = InstalledDataFolder() / "stages" / "manifest.json";
     bool dryRun = false;
@@ -590,6 +593,7 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : USAGE_ERROR;
     }
     try {
+        if (const auto status = RunShareCommands(share)) return *status;
         if (*check) return RunCheck(checkFiles);
         if (*solve) return RunSolve(solveArg, assets);
         if (*draw) return RunDraw(drawArg, assets);

@@ -1,6 +1,6 @@
 #include "stagemodel/StageGenerator.h"
 
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageRandom.h"
 
 #include <fmt/format.h>

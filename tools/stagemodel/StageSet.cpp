@@ -1,7 +1,7 @@
 #include "stagemodel/StageSet.h"
 
 #include "puzzle/Constants.h"
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -4,6 +4,7 @@
 #include "app/lib/Paths.h"
 #include "app/lib/PlayReport.h"
 #include "app/lib/Replay.h"
+#include "app/lib/SharedStages.h"
 #include "core/Stage.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/files/InputFile.h"
@@ -27,6 +28,9 @@
 #include "platform/window/InputScript.h"
 #include "platform/window/Window.h"
 #include "progress/UserData.h"
+#include "puzzle/GameController.h"
+#include "puzzle/StageDataObject.h"
+#include "puzzle/model/StageChecker.h"
 #include "scenes/GameScene.h"
 #include "scenes/TitleScene.h"
 #include "services/HouseAdNetwork.h"
@@ -125,6 +129,14 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
         app.add_option("--size", size, "Open the window WIDTHxHEIGHT points large (default 450x800)")
             ->type_name("WxH");
     app.add_flag("--no-ads", options.noAds, "Turn ads off for good: stores REMOVE_ADS = 1 in the data folder");
+    std::string playCode;
+    auto* playCodeOption =
+        app.add_option("--play-code", playCode, "Play the stage of this share code (kept in the data folder's stages/)")
+            ->type_name("CODE");
+    std::string daily;
+    auto* dailyOption = app.add_option("--daily", daily, "Play the daily stage of a UTC day (default today)")
+                            ->type_name("[YYYY-MM-DD]")
+                            ->expected(0, 1);
     bool json = false;
     auto* jsonOption = app.add_flag("--json", json, "Print the replay's outcome as one JSON object");
     try {
@@ -143,6 +155,8 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
     if (*framesOption) options.frames = frames;
     if (!stageFile.empty()) options.stageFile = std::filesystem::path(stageFile);
+    if (*playCodeOption) options.playCode = playCode;
+    if (*dailyOption) options.daily = daily;
     if (*scriptOption) options.script = std::filesystem::path(scriptFile);
     options.replay = *movesOption || *jsonOption;
     auto refuse = [&err](const std::string& why) {
@@ -165,6 +179,12 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
         return refuse("--stage: stage must be 1 to " + std::to_string(STAGE_COUNT));
     if (*dataDirOption && dataDir.empty()) return refuse("--data-dir: the folder name is empty");
     options.startStage = *stageOption && !options.replay;
+    if (*playCodeOption || *dailyOption) {
+        if (*playCodeOption && *dailyOption) return refuse("--play-code and --daily each choose the stage; give one");
+        if (*stageFileOption || *stageOption) return refuse("--play-code and --daily choose the stage; --stage and --stage-file do not go with them");
+        if (*dailyOption && !daily.empty() && !IsDayText(daily))
+            return refuse("--daily: give the day as YYYY-MM-DD, 1970 or later");
+    }
     const bool replayOnly = *stageFileOption || *movesOption || *eagerOption || *jsonOption;
     if (replayOnly && !options.replay) return refuse("--stage-file and --eager go with --moves or --json");
     if (options.replay && !options.headless) return refuse("a replay runs with --headless");
@@ -288,6 +308,18 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         ReplayOptions replay;
         replay.stage = options.stage;
         replay.stageFile = options.stageFile;
+        std::optional<SharedStageFile> shared;
+        if (options.playCode || options.daily) {
+            std::string error;
+            shared = options.playCode ? StageFileOfCode(*options.playCode, options.dataDir, error)
+                                      : StageFileOfDay(*options.daily, error);
+            if (!shared) {
+                err << "quorvale: " << (options.playCode ? "--play-code: " : "--daily: ") << Printable(error)
+                    << "\n";
+                return 2;
+            }
+            replay.stageFile = shared->File();
+        }
         replay.moves = options.moves;
         replay.eager = options.eager;
         replay.dataDir = options.dataDir;
@@ -304,6 +336,26 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         out << report.dump() << "\n";
         // A replay with no board to play has failed, whatever it printed.
         return report.value("outcome", "") == "no-board" ? 1 : 0;
+    }
+    if (options.playCode || options.daily) {
+        // The stage is played wherever a stage is chosen in this run; a code is kept in the data
+        // folder's stages/ first.
+        std::string error;
+        const auto dataFolder = options.dataDir ? options.dataDir : DefaultDataFolder();
+        const auto shared = options.playCode ? StageFileOfCode(*options.playCode, dataFolder, error)
+                                             : StageFileOfDay(*options.daily, error);
+        std::shared_ptr<const StageDataObject> stage;
+        if (shared) {
+            stages::LoadedStage loaded = stages::ReadStageFile(shared->File());
+            if (loaded.data) stage = std::make_shared<const StageDataObject>(std::move(*loaded.data));
+            error = loaded.error;
+        }
+        if (!stage) {
+            err << "quorvale: " << (options.playCode ? "--play-code: " : "--daily: ")
+                << Printable(error.empty() ? "the stage cannot be read" : error) << "\n";
+            return 2;
+        }
+        GameController::SetGuestStage(stage);
     }
     if (options.headless) {
         if (!OpenSavedState(options, err)) return 1;

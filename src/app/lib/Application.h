@@ -24,6 +24,10 @@ struct AppOptions {
     bool noAds = false;
     // Timed input events for the window run (see InputScript).
     std::optional<std::filesystem::path> script;
+    // A share code to play (--play-code), or the daily stage of a UTC day (--daily, today when
+    // the day is empty); either is replayed with --headless --moves.
+    std::optional<std::string> playCode;
+    std::optional<std::string> daily;
     // The window's size in points when it opens; the default when not given.
     std::optional<int> windowWidth, windowHeight;
 };

@@ -5,7 +5,7 @@
 
 namespace quorvale::stages {
 
-Hint NextMove(const StageModel& model, const State& state, std::size_t stateLimit) {
+Hint NextMove(const StageModel& model, const State& state, std::size_t stateLimit, const std::atomic<bool>* cancel) {
     // Each node keeps the first move of the path that reached it and its depth; the first move is
     // all a hint needs, so no path is traced back.
     struct Node {
@@ -19,6 +19,11 @@ Hint NextMove(const StageModel& model, const State& state, std::size_t stateLimi
     nodes.push_back({state, Move::Right, 0});
     seen.insert(state);
     for (std::size_t n = 0; n < nodes.size(); ++n) {
+        if (cancel && n % 256 == 0 && cancel->load(std::memory_order_relaxed)) {
+            hint.verdict = Verdict::Unknown;
+            hint.states = nodes.size();
+            return hint;
+        }
         const Node node = nodes[n];
         for (Move move : ALL_MOVES) {
             const MoveOutcome out = model.Apply(node.state, move);

@@ -3,6 +3,7 @@
 // the hint and the dead-end warning of play ask for.
 #include "puzzle/model/StageModel.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace quorvale::stages {
@@ -25,7 +26,9 @@ struct Hint {
 };
 
 // Breadth-first from `state` (a state still in play): moves that are blocked or change nothing are
-// not moves, and a state that is lost or holds the piece for good leads nowhere.
-Hint NextMove(const StageModel& model, const State& state, std::size_t stateLimit = 2'000'000);
+// not moves, and a state that is lost or holds the piece for good leads nowhere. Once `cancel` is
+// set the search stops within a few hundred positions and answers Unknown.
+Hint NextMove(const StageModel& model, const State& state, std::size_t stateLimit = 2'000'000,
+              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quorvale::stages

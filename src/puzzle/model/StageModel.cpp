@@ -208,6 +208,18 @@ std::optional<State> StageModel::StateOf(const LiveBoard& board) const {
     return s;
 }
 
+LiveBoard StageModel::BoardOf(const State& state) const {
+    LiveBoard board;
+    board.piece = CellAt(state.piece);
+    for (std::size_t f = 0; f < _floorCells.size(); ++f)
+        if ((state.fallen[f / 64] >> (f % 64)) & 1) board.wallsAdded.push_back(CellAt(_floorCells[f]));
+    for (std::size_t k = 0; k < _coinCells.size(); ++k)
+        if (!((state.coins >> k) & 1)) board.coinsLeft.push_back(CellAt(_coinCells[k]));
+    for (std::size_t k = 0; k < _rockCells.size(); ++k)
+        if ((state.rocks >> k) & 1) board.rocksLeft.push_back(CellAt(_rockCells[k]));
+    return board;
+}
+
 bool StageModel::IsWall(const State& state, int index) const {
     if (_wall[static_cast<std::size_t>(index)]) return true;
     const int f = _floor[static_cast<std::size_t>(index)];

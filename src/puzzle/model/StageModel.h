@@ -97,6 +97,8 @@ public:
     // The state of a live board of this stage; nothing when one of its cells is not where this
     // stage can have it (off the grid, a wall added off the floor, a coin or rock the stage lacks).
     std::optional<State> StateOf(const LiveBoard& board) const;
+    // The cells of a state, the other way round.
+    LiveBoard BoardOf(const State& state) const;
 
     int CoinCount() const { return static_cast<int>(_coinCells.size()); }
     int RockCount() const { return static_cast<int>(_rockCells.size()); }

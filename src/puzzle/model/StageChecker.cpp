@@ -1,4 +1,4 @@
-#include "stagemodel/StageChecker.h"
+#include "puzzle/model/StageChecker.h"
 
 #include <fmt/format.h>
 
