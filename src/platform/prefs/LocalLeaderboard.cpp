@@ -238,7 +238,7 @@ bool LocalLeaderboard::Commit() {
     if (ok) {
         _pendingScores.clear();
         _pendingTimes.clear();
-        sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         if (!_reportedFailure.empty()) Log::Info("Leaderboard {} saved the reports it held", _path.string());
         _reportedFailure.clear();
         return true;

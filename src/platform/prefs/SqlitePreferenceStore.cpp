@@ -36,6 +36,8 @@ struct SqlitePreferenceStore::Connection {
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
+    // The database's page size, looked up at the first commit.
+    std::uint64_t pageSize = 0;
 
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -166,13 +168,17 @@ std::optional<std::uint64_t> FreeBytes(const fs::path& file) {
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
-// Bytes a commit of this many bytes of rows may need on disk: its pages in the journal, the
-// journal's header and index, and the pages it changes in the main file when checkpointed.
-std::uint64_t CommitNeeds(sqlite3* db, std::size_t bytes) {
+std::uint64_t PageSize(sqlite3* db) {
     Problem ignored;
     auto size = Column(db, "PRAGMA page_size", 0, ignored);
-    const std::uint64_t page = size && !size->empty() ? std::strtoull(size->front().c_str(), nullptr, 10) : 4096;
-    const std::uint64_t pages = bytes / (page == 0 ? 4096 : page) + 3;
+    const std::uint64_t page = size && !size->empty() ? std::strtoull(size->front().c_str(), nullptr, 10) : 0;
+    return page != 0 ? page : 4096;
+}
+
+// Bytes a commit of this many bytes of rows may need on disk: its pages in the journal, the
+// journal's header and index, and the pages it changes in the main file when checkpointed.
+std::uint64_t CommitNeeds(std::uint64_t page, std::size_t bytes) {
+    const std::uint64_t pages = bytes / page + 3;
     return 2 * pages * page + 8 * 1024;
 }
 
@@ -666,7 +672,8 @@ bool SqlitePreferenceStore::TryCommit(std::string& error, bool& busy) {
             const auto* text = std::get_if<std::string>(&value);
             bytes += key.size() + (text != nullptr ? text->size() : 8) + 16;
         }
-        if (const auto room = FreeBytes(_path); room && *room < CommitNeeds(c.db, bytes)) {
+        if (c.pageSize == 0) c.pageSize = PageSize(c.db);
+        if (const auto room = FreeBytes(_path); room && *room < CommitNeeds(c.pageSize, bytes)) {
             error = "the disk is full (" + std::to_string(*room) + " bytes free)";
             busy = false;
             return false;
@@ -687,9 +694,10 @@ bool SqlitePreferenceStore::TryCommit(std::string& error, bool& busy) {
         if (rc == SQLITE_DONE) rc = c.Run(c.commit);
         if (rc == SQLITE_DONE) {
             _pending.clear();
-            // Back into the main file and the journal emptied; a reader in another copy may keep
-            // it for now, and the next commit tries again.
-            sqlite3_wal_checkpoint_v2(c.db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            // Back into the main file, without waiting for anyone: the next commit then starts the
+            // journal over, cut to journal_size_limit. A reader in another copy may hold it back
+            // for now; the next commit tries again.
+            sqlite3_wal_checkpoint_v2(c.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             return true;
         }
     }
