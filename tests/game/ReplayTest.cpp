@@ -57,8 +57,8 @@ TEST(Replay, AStageWithoutCoinsHasNoBoard) {
     TempDir dir;
     WriteSketch(dir.Path(), 5, {"####", "#S.#", "####"});
     const auto report =
-        Replay({"--stage-file", (dir / "Data" / "Stage_5.json").string(), "--stage", "5", "--moves", "R"});
-    EXPECT_EQ(report["outcome"], "no-board");
+        Replay({"--stage-file", (dir / "Data" / "Stage_5.json").string(), "--stage", "5", "--moves", "R"}, 1);
+    EXPECT_EQ(report["outcome"], "no-board") << "reported, and a failure: the run exits 1";
     EXPECT_EQ(report["rating"], nullptr);
 }
 
