@@ -2,179 +2,13 @@
 
 #include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/ImageWidget.h"
 #include "platform/render/CanvasLayout.h"
-#include "platform/render/Label.h"
-#include "platform/render/Panel.h"
 #include "platform/runtime/SceneObject.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Sprite.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 namespace quorvale {
-
-namespace {
-
-const glm::vec4 kDim{0.05f, 0.06f, 0.10f, 0.72f};
-const glm::vec4 kTagColour{0.98f, 0.98f, 1.0f, 1.0f};
-const glm::vec4 kTagBack{0.93f, 0.55f, 0.18f, 1.0f};
-
-// The small orange "Ad" tag every creative carries in its top-left corner, a layer above the
-// creative so it draws over the picture.
-void AddTag(Engine& engine, Transform* parent, const glm::vec2& topLeft, int creativeLayer) {
-    const int layer = creativeLayer + 1;
-    auto& back = engine.CreateObject("Ad Tag", parent).AddComponent<Panel>();
-    back.position = topLeft + glm::vec2(34.0f, -22.0f);
-    back.size = {56.0f, 32.0f};
-    back.cornerRadius = 8.0f;
-    back.color = kTagBack;
-    back.layer = layer;
-    auto& text = engine.CreateObject("Ad Tag Text", parent).AddComponent<Label>();
-    text.text = "Ad";
-    text.position = back.position;
-    text.size = 24.0f;
-    text.color = kTagColour;
-    text.layer = layer;
-}
-
-class HouseBannerView : public AdBannerView {
-public:
-    HouseBannerView(HouseAdNetwork& network, AdSize size, AdPosition position)
-        : _network(network), _size(size), _position(position) {}
-
-    void LoadAd(const AdRequest&) override {
-        std::weak_ptr<char> life = _life;
-        _network.RequestLoad([this, life](const HouseAdNetwork::LoadOutcome& outcome) {
-            if (life.expired()) return;
-            if (!outcome.filled) {
-                if (OnAdFailedToLoad) OnAdFailedToLoad(outcome.error);
-                return;
-            }
-            if (_root) Engine::Current()->Destroy(*_root);
-            _root = _network.BuildInline(_size, _position, outcome);
-            _root->SetActive(_shown);
-            if (OnAdLoaded) OnAdLoaded();
-        });
-    }
-    void Show() override {
-        _shown = true;
-        if (_root) _root->SetActive(true);
-    }
-    void Hide() override {
-        _shown = false;
-        if (_root) _root->SetActive(false);
-    }
-    void Forget(SceneObject& object) {
-        if (&object == _root) _root = nullptr;
-    }
-    bool IsOnScreen() const { return _root && _shown; }
-    AdSize Size() const { return _size; }
-
-private:
-    HouseAdNetwork& _network;
-    AdSize _size;
-    AdPosition _position;
-    SceneObject* _root = nullptr;
-    bool _shown = false;
-    std::shared_ptr<char> _life = std::make_shared<char>();
-};
-
-class HouseInterstitial : public AdInterstitial {
-public:
-    explicit HouseInterstitial(HouseAdNetwork& network) : _network(network) {}
-
-    void LoadAd(const AdRequest&) override {
-        std::weak_ptr<char> life = _life;
-        _network.RequestLoad([this, life](const HouseAdNetwork::LoadOutcome& outcome) {
-            if (life.expired() || _destroyed) return;
-            if (!outcome.filled) {
-                if (OnAdFailedToLoad) OnAdFailedToLoad(outcome.error);
-                return;
-            }
-            _loaded = true;
-            _creative = outcome;
-        });
-    }
-    bool IsLoaded() const override { return _loaded && !_destroyed; }
-    void Show() override {
-        if (!IsLoaded() || _network.IsFullScreenShowing()) return;
-        _loaded = false;
-        std::weak_ptr<char> life = _life;
-        _network.OpenFullScreen(
-            _creative, false,
-            [this, life] {
-                if (!life.expired() && OnAdClosed) OnAdClosed();
-            },
-            {});
-        if (OnAdOpening) OnAdOpening();
-    }
-    void Destroy() override {
-        _destroyed = true;
-        _loaded = false;
-    }
-
-private:
-    HouseAdNetwork& _network;
-    bool _loaded = false;
-    bool _destroyed = false;
-    HouseAdNetwork::LoadOutcome _creative;
-    std::shared_ptr<char> _life = std::make_shared<char>();
-};
-
-class HouseRewardedVideo : public AdRewardedVideo {
-public:
-    explicit HouseRewardedVideo(HouseAdNetwork& network) : _network(network) {}
-
-    void LoadAd(const AdRequest&, const std::string&) override {
-        std::weak_ptr<char> life = _life;
-        _network.RequestLoad([this, life](const HouseAdNetwork::LoadOutcome& outcome) {
-            if (life.expired()) return;
-            if (!outcome.filled) {
-                if (OnAdFailedToLoad) OnAdFailedToLoad(outcome.error);
-                return;
-            }
-            _loaded = true;
-            _creative = outcome;
-        });
-    }
-    bool IsLoaded() const override { return _loaded; }
-    void Show() override {
-        if (!_loaded || _network.IsFullScreenShowing()) return;
-        _loaded = false;
-        std::weak_ptr<char> life = _life;
-        _network.OpenFullScreen(
-            _creative, true,
-            [this, life] {
-                if (!life.expired() && OnAdClosed) OnAdClosed();
-            },
-            [this, life] {
-                if (!life.expired() && OnAdRewarded) OnAdRewarded("stage_hint", 1.0);
-            });
-    }
-
-private:
-    HouseAdNetwork& _network;
-    bool _loaded = false;
-    HouseAdNetwork::LoadOutcome _creative;
-    std::shared_ptr<char> _life = std::make_shared<char>();
-};
-
-std::vector<HouseBannerView*>& LiveBanners() {
-    static std::vector<HouseBannerView*> banners;
-    return banners;
-}
-
-// A banner view that the network can tell when its picture's object goes.
-class TrackedBannerView : public HouseBannerView {
-public:
-    using HouseBannerView::HouseBannerView;
-    ~TrackedBannerView() override { std::erase(LiveBanners(), this); }
-};
-
-}  // namespace
 
 HouseAdSettings HouseAdSettings::FromEnvironment() {
     HouseAdSettings settings;
@@ -192,18 +26,12 @@ HouseAdSettings HouseAdSettings::FromEnvironment() {
     return settings;
 }
 
-const std::vector<HouseCreative>& HouseAdNetwork::Creatives() {
-    static const std::vector<HouseCreative> creatives{
-        {"rate-us", "ad_house_rate", "ad_house_rate_banner"},
-        {"stage-grid", "ad_house_grid", "ad_house_grid_banner"},
-    };
-    return creatives;
-}
+const std::vector<HouseCreative>& HouseAdNetwork::Creatives() { return houseads::Creatives(); }
 
 HouseAdNetwork::HouseAdNetwork(Engine& engine, HouseAdSettings settings)
     : _engine(engine), _settings(settings), _random(settings.seed) {
     HttpClient::Startup();
-    _video = std::make_unique<HouseRewardedVideo>(*this);
+    _video = houseads::MakeRewardedVideo(*this);
 }
 
 HouseAdNetwork::~HouseAdNetwork() { _worker.Stop(); }
@@ -214,13 +42,11 @@ void HouseAdNetwork::Initialize(const std::string& applicationId) {
 }
 
 std::unique_ptr<AdBannerView> HouseAdNetwork::CreateBanner(const std::string&, AdSize size, AdPosition position) {
-    auto view = std::make_unique<TrackedBannerView>(*this, size, position);
-    LiveBanners().push_back(view.get());
-    return view;
+    return houseads::MakeBanner(*this, size, position);
 }
 
 std::unique_ptr<AdInterstitial> HouseAdNetwork::CreateInterstitial(const std::string&) {
-    return std::make_unique<HouseInterstitial>(*this);
+    return houseads::MakeInterstitial(*this);
 }
 
 AdRewardedVideo& HouseAdNetwork::RewardedVideo() { return *_video; }
@@ -286,28 +112,6 @@ HouseAdNetwork::LoadOutcome HouseAdNetwork::Work(const std::atomic<bool>& stop) 
     return outcome;
 }
 
-void HouseAdNetwork::AddPicture(SceneObject& object, const LoadOutcome& outcome, bool banner, glm::vec2 centre,
-                                glm::vec2 box, int layer) {
-    if (outcome.served) {
-        const ServedCreative& art = (*outcome.served)[static_cast<std::size_t>(outcome.creative)];
-        auto& picture = object.AddComponent<ImageWidget>();
-        if (banner)
-            picture.SetPixels(art.bannerWidth, art.bannerHeight, art.banner);
-        else
-            picture.SetPixels(art.cardWidth, art.cardHeight, art.card);
-        picture.position = centre;
-        picture.size = box;
-        picture.layer = layer;
-        return;
-    }
-    const HouseCreative& art = Creatives()[static_cast<std::size_t>(outcome.creative)];
-    auto& picture = object.AddComponent<Sprite>();
-    picture.spriteName = banner ? art.bannerSprite : art.cardSprite;
-    picture.position = centre;
-    picture.size = box;
-    picture.layer = layer;
-}
-
 SceneObject* HouseAdNetwork::BuildInline(AdSize size, AdPosition position, const LoadOutcome& outcome) {
     const bool banner = size == AdSize::SmartBanner;
     const glm::vec2 box = banner ? kBannerSize : kRectangleSize;
@@ -316,156 +120,29 @@ SceneObject* HouseAdNetwork::BuildInline(AdSize size, AdPosition position, const
                                  : glm::vec2(CanvasLayout::kWidth * 0.5f, CanvasLayout::kHeight * 0.5f);
     SceneObject& root = _engine.CreateObject(banner ? "Ad Banner" : "Ad Rectangle");
     _engine.DontDestroyOnLoad(root);
-    AddPicture(_engine.CreateObject("Ad Creative", &root.GetTransform()), outcome, banner, centre, box, kInlineLayer);
-    AddTag(_engine, &root.GetTransform(), centre + glm::vec2(-box.x * 0.5f + 6.0f, box.y * 0.5f - 6.0f), kInlineLayer);
+    houseads::AddPicture(_engine.CreateObject("Ad Creative", &root.GetTransform()), outcome, banner, centre, box, kInlineLayer);
+    houseads::AddTag(_engine, &root.GetTransform(), centre + glm::vec2(-box.x * 0.5f + 6.0f, box.y * 0.5f - 6.0f), kInlineLayer);
     return &root;
 }
 
+
 void HouseAdNetwork::OpenFullScreen(const LoadOutcome& outcome, bool video, std::function<void()> onClosed,
                                     std::function<void()> onRewarded) {
-    const std::string name = outcome.served ? (*outcome.served)[static_cast<std::size_t>(outcome.creative)].name
-                                            : Creatives()[static_cast<std::size_t>(outcome.creative)].name;
-    _onClosed = std::move(onClosed);
-    _onRewarded = std::move(onRewarded);
-    _videoLeft = video ? kVideoSeconds : 0.0f;
-    SceneObject& root = _engine.CreateObject(video ? "Ad Video" : "Ad Interstitial");
-    _engine.DontDestroyOnLoad(root);
-    _fullScreenRoot = &root;
-    Transform* parent = &root.GetTransform();
-    const glm::vec2 centre(CanvasLayout::kWidth * 0.5f, CanvasLayout::kHeight * 0.5f);
-
-    auto& dim = _engine.CreateObject("Ad Dim", parent).AddComponent<Panel>();
-    dim.position = centre;
-    dim.size = {CanvasLayout::kWidth * 3.0f, CanvasLayout::kHeight * 3.0f};
-    dim.color = kDim;
-    dim.layer = kFullScreenLayer;
-    auto& card = _engine.CreateObject("Ad Card", parent).AddComponent<Sprite>();
-    card.spriteName = "panel";
-    card.position = centre;
-    card.size = {700.0f, 900.0f};
-    card.layer = kFullScreenLayer;
-    AddPicture(_engine.CreateObject("Ad Creative", parent), outcome, false, centre + glm::vec2(0.0f, 60.0f),
-               {624.0f, 520.0f}, kFullScreenLayer);
-    AddTag(_engine, parent, centre + glm::vec2(-312.0f, 320.0f), kFullScreenLayer);
-
-    auto& close = _engine.CreateObject("Ad Close", parent).AddComponent<Button>();
-    close.text = video ? "Close (3)" : "Close";
-    close.position = centre + glm::vec2(0.0f, -330.0f);
-    close.size = {300.0f, 100.0f};
-    close.layer = kFullScreenLayer;
-    close.SetEnabled(!video);
-    close.isDefault = true;
-    close.OnClick([this] { CloseFullScreen(); });
-    _closeButton = &close;
-    _router.SetWidgets({_closeButton});
-    Log::Info("KVD {} shown: {}", video ? "video" : "interstitial", name);
-}
-
-bool HouseAdNetwork::CloseFullScreen() {
-    if (!_fullScreenRoot) return false;
-    SceneObject* root = std::exchange(_fullScreenRoot, nullptr);
-    _closeButton = nullptr;
-    _router.SetWidgets({});
-    _engine.Destroy(*root);
-    // Raised on the main thread, as the network's other events, once this frame's work is done.
-    auto closed = std::exchange(_onClosed, {});
-    _onRewarded = {};
-    std::weak_ptr<char> life = _life;
-    _engine.MainThread().Post([life, closed = std::move(closed)] {
-        if (!life.expired() && closed) closed();
-    });
-    return true;
-}
-
-glm::vec2 HouseAdNetwork::ToCanvas(const glm::vec2& screen) const {
-    const CanvasLayout layout(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
-    return layout.ToCanvas(screen);
+    _fullScreen.Open(outcome, video, std::move(onClosed), std::move(onRewarded));
 }
 
 void HouseAdNetwork::Route(InputFrame& frame) {
     for (std::size_t i = 0; i < frame.Events().size(); ++i)
-        if (!frame.IsUsed(i) && Take(frame.Events()[i])) frame.Use(i);
+        if (!frame.IsUsed(i) && _fullScreen.Take(frame.Events()[i])) frame.Use(i);
 }
 
-bool HouseAdNetwork::Take(const InputEvent& event) {
-    const bool showing = IsFullScreenShowing();
-    switch (event.kind) {
-        case InputEvent::Kind::PointerDown:
-            if (!showing || event.fromTouch) return showing;
-            _ownsPointer = true;
-            _taken.push_back(event);
-            return true;
-        case InputEvent::Kind::PointerUp:
-            if (event.fromTouch) return showing;
-            if (!_ownsPointer) return false;
-            _ownsPointer = false;
-            _taken.push_back(event);
-            return true;
-        case InputEvent::Kind::PointerMove:
-        case InputEvent::Kind::KeyDown:
-        case InputEvent::Kind::Touch:
-            if (showing) _taken.push_back(event);
-            return showing;
-        case InputEvent::Kind::Tap:
-        case InputEvent::Kind::Text: return showing;
-    }
-    return false;
-}
+void HouseAdNetwork::BeginFrame() { _fullScreen.BeginFrame(_engine.DeltaTime()); }
 
-void HouseAdNetwork::BeginFrame() {
-    std::vector<InputEvent> events;
-    events.swap(_taken);
-    if (_fullScreenRoot && _videoLeft > 0.0f) {
-        _videoLeft -= _engine.DeltaTime() > 0.0f ? _engine.DeltaTime() : 0.0f;
-        if (_closeButton) {
-            const int left = static_cast<int>(_videoLeft + 0.999f);
-            _closeButton->text = left > 0 ? "Close (" + std::to_string(left) + ")" : "Close";
-        }
-        if (_videoLeft <= 0.0f) {
-            _videoLeft = 0.0f;
-            if (_closeButton) _closeButton->SetEnabled(true);
-            if (auto rewarded = std::exchange(_onRewarded, {})) rewarded();
-        }
-    }
-    // The close button takes the focus once it can be pressed.
-    if (_closeButton) _router.SetWidgets({_closeButton});
-    for (const InputEvent& event : events) {
-        if (!_fullScreenRoot) break;
-        switch (event.kind) {
-            case InputEvent::Kind::PointerMove: _router.PointerMove(ToCanvas(event.position)); break;
-            case InputEvent::Kind::PointerDown: _router.PointerDown(ToCanvas(event.position)); break;
-            case InputEvent::Kind::PointerUp: _router.PointerUp(ToCanvas(event.position)); break;
-            case InputEvent::Kind::Touch:
-                if (event.touch.phase == TouchPhase::Began) _router.PointerDown(ToCanvas(event.touch.position), true);
-                if (event.touch.phase == TouchPhase::Ended) _router.PointerUp(ToCanvas(event.touch.position), true);
-                if (event.touch.phase == TouchPhase::Canceled) _router.PointerCancel();
-                break;
-            case InputEvent::Kind::KeyDown:
-                if (event.key == KeyCode::Escape) {
-                    if (_closeButton && _closeButton->IsEnabled()) CloseFullScreen();
-                } else {
-                    _router.Key(event.key);
-                }
-                break;
-            default: break;
-        }
-    }
-}
-
-int HouseAdNetwork::InlineOnScreen(AdSize size) const {
-    int count = 0;
-    for (HouseBannerView* view : LiveBanners())
-        if (view->Size() == size && view->IsOnScreen()) ++count;
-    return count;
-}
+int HouseAdNetwork::InlineOnScreen(AdSize size) const { return houseads::BannersOnScreen(size); }
 
 void HouseAdNetwork::OnObjectDestroyed(SceneObject& object) {
-    for (HouseBannerView* view : LiveBanners()) view->Forget(object);
-    if (&object == _fullScreenRoot) {
-        _fullScreenRoot = nullptr;
-        _closeButton = nullptr;
-        _router.SetWidgets({});
-    }
+    houseads::ForgetBannerObject(object);
+    _fullScreen.OnObjectDestroyed(object);
 }
 
 }  // namespace quorvale

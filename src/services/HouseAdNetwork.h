@@ -10,15 +10,16 @@
 // settings say so: a fill rate below 1 leaves some requests unfilled ("No fill"), and a number of
 // forced failures makes the first loads fail ("Forced failure").
 //
-// While an interstitial or video is up it takes the player's input: it is the layer of the input
-// chain under the alert dialog, and nothing beneath it sees what it takes. Its close button closes it (click, Return), and so does Escape (the
-// controller's B button arrives as Escape).
+// Its views (HouseAdViews) draw what loads; the ad server's list is fetched by HouseAdServer. While
+// an interstitial or video is up (HouseFullScreenAd) it takes the player's input: the network is
+// the layer of the input chain under the alert dialog, and nothing beneath it sees what it takes.
 #include "platform/input/Input.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/WorkerThread.h"
-#include "platform/ui/UiRouter.h"
 #include "services/AdNetwork.h"
 #include "services/HouseAdServer.h"
+#include "services/HouseAdViews.h"
+#include "services/HouseFullScreenAd.h"
 
 #include <glm/vec2.hpp>
 
@@ -52,24 +53,18 @@ struct HouseAdSettings {
     static HouseAdSettings FromEnvironment();
 };
 
-// A creative: the picture for cards (rectangle, interstitial) and the one for banner strips.
-struct HouseCreative {
-    std::string name;
-    std::string cardSprite;
-    std::string bannerSprite;
-};
 
 class HouseAdNetwork : public AdNetwork, public EngineSystem, public InputLayer {
 public:
     // Canvas layers: the banner and rectangle sit over the game's panels, the full-screen ads
     // over those and under the alert dialog.
     static constexpr int kInlineLayer = 80;
-    static constexpr int kFullScreenLayer = 90;
+    static constexpr int kFullScreenLayer = HouseFullScreenAd::kLayer;
     // The canvas boxes of the two inline sizes.
     static constexpr glm::vec2 kBannerSize{750.0f, 100.0f};
     static constexpr glm::vec2 kRectangleSize{600.0f, 500.0f};
     // Seconds a rewarded video plays before it rewards.
-    static constexpr float kVideoSeconds = 3.0f;
+    static constexpr float kVideoSeconds = HouseFullScreenAd::kVideoSeconds;
 
     HouseAdNetwork(Engine& engine, HouseAdSettings settings = {});
     ~HouseAdNetwork() override;
@@ -81,7 +76,7 @@ public:
     AdRewardedVideo& RewardedVideo() override;
 
     // True when the event is the full-screen ad's: nothing beneath it may then see it.
-    bool Take(const InputEvent& event);
+    bool Take(const InputEvent& event) { return _fullScreen.Take(event); }
     int InputRank() const override { return kFullScreenAdRank; }
     void Route(InputFrame& frame) override;
     bool CoversPlay() const override { return IsFullScreenShowing(); }
@@ -90,11 +85,11 @@ public:
 
     bool IsInitialized() const { return _initialized; }
     // Whether an interstitial or a video covers the screen.
-    bool IsFullScreenShowing() const { return _fullScreenRoot != nullptr; }
+    bool IsFullScreenShowing() const { return _fullScreen.IsShowing(); }
     // Closes the full-screen ad as its close button does; false when none is up.
-    bool CloseFullScreen();
+    bool CloseFullScreen() { return _fullScreen.Close(); }
     // The close button of the full-screen ad, or null (for tests and scripted clicks).
-    Button* CloseButton() const { return _closeButton; }
+    Button* CloseButton() const { return _fullScreen.CloseButton(); }
     // Loads asked for, and loads whose outcome has reached the main thread.
     int LoadsRequested() const { return _loadsRequested; }
     int LoadsCompleted() const { return _loadsCompleted; }
@@ -104,13 +99,7 @@ public:
     static const std::vector<HouseCreative>& Creatives();
 
     // Called by the views; not for game code.
-    struct LoadOutcome {
-        bool filled = false;
-        std::string error;
-        int creative = 0;
-        // The ad server's creatives the index points into; null for the house ones.
-        std::shared_ptr<const ServedCreatives> served;
-    };
+    using LoadOutcome = HouseAdLoad;
     // How long a failed fetch of the ad server's list stands before the list is fetched again.
     static constexpr std::chrono::seconds kRefetchAfter{60};
     void RequestLoad(std::function<void(const LoadOutcome&)> onMainThread);
@@ -121,10 +110,6 @@ private:
     // Runs on the worker: the outcome of one load.
     LoadOutcome Work(const std::atomic<bool>& stop);
     LoadOutcome Decide();
-    // Adds the creative's picture to the object: a sprite for a house creative, the decoded
-    // picture for a served one.
-    void AddPicture(SceneObject& object, const LoadOutcome& outcome, bool banner, glm::vec2 centre, glm::vec2 box, int layer);
-    glm::vec2 ToCanvas(const glm::vec2& screen) const;
 
     Engine& _engine;
     HouseAdSettings _settings;
@@ -145,15 +130,7 @@ private:
 
     std::unique_ptr<AdRewardedVideo> _video;
 
-    // The full-screen ad on screen.
-    SceneObject* _fullScreenRoot = nullptr;
-    Button* _closeButton = nullptr;
-    std::function<void()> _onClosed;
-    std::function<void()> _onRewarded;
-    float _videoLeft = 0.0f;
-    std::vector<InputEvent> _taken;
-    UiRouter _router;
-    bool _ownsPointer = false;
+    HouseFullScreenAd _fullScreen{_engine};
 };
 
 }  // namespace quorvale
