@@ -4,6 +4,7 @@
 // a rising column.
 //   bench_soak [ATTEMPTS] [SEED]
 #include "app/lib/Paths.h"
+#include "core/Stage.h"
 #include "app/lib/Replay.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/log/Log.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path data = std::filesystem::path(pattern) / "data";
 
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> stage(1, 82), length(1, 14), letter(0, 3), coin(0, 1);
+    std::uniform_int_distribution<int> stage(1, STAGE_COUNT), length(1, 14), letter(0, 3), coin(0, 1);
     std::map<std::string, int> outcomes;
     std::vector<double> samples{ResidentMiB()};
     const auto start = std::chrono::steady_clock::now();

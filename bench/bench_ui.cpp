@@ -1,7 +1,7 @@
 // The UI's costs: rasterising every SVG picture into the atlas at the window's pixel scale (paid on
 // the first frame with widgets and on each change of scale), and the per-frame walk that finds the
 // widgets among a board's worth of scene objects.
-#include "platform/render/svg/SvgAtlas.h"
+#include "platform/svg/SvgAtlas.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/WidgetList.h"

@@ -5,7 +5,9 @@
 # presented frames and reads its CPU time (user + system of all threads, getrusage) at fixed
 # moments, so both are measured the same way:
 #   at rest      3 s with the board of the largest stage at rest, within 5 s of the last input
-#   resting      4 s starting 6 s after the last input
+#   resting      4 s starting 6 s after the last input, the stage clock running (its text changes
+#                ten times a second, so a frame is drawn for each)
+#   paused       4 s starting 6 s after Escape paused the stage: the clock stands still
 #   sliding      the stage's solution, one key a second, in a 450 x 800 and a 1920 x 1080 window
 #                (frames per second: over the frames drawn at the full rate, less than 45 ms
 #                apart; at rest the game draws at most 20 a second)
@@ -59,14 +61,16 @@ keys() {
     t=$((t + 1))
   done
 }
-slideStart=12
+slideStart=24
 slideEnd=$((slideStart + moves))
 {
   echo "1.0 key Return"
+  echo "11.5 key Escape"
+  echo "22.0 key Escape"
   keys "$slideStart"
   echo "$((slideEnd + 1)) quit"
 } > "$work/play.txt"
-playMarks="2.5,5.5,7,11,$slideStart.5,$slideEnd.5"
+playMarks="2.5,5.5,7,11,17.5,21.5,$slideStart.5,$slideEnd.5"
 bigStart=3
 bigEnd=$((bigStart + moves))
 {
@@ -149,8 +153,10 @@ echo "| figure | game | empty window | ratio |"
 echo "|---|---|---|---|"
 row "CPU per second, board at rest (decorations running)" "$(stat game-play cpu_per_second 2.5 5.5)" \
     "$(stat empty-play cpu_per_second 2.5 5.5)" 1000 "ms"
-row "CPU per second, 6 s after the last input" "$(stat game-play cpu_per_second 7 11)" \
+row "CPU per second, 6 s after the last input, the clock running" "$(stat game-play cpu_per_second 7 11)" \
     "$(stat empty-play cpu_per_second 7 11)" 1000 "ms"
+row "CPU per second, 6 s after pausing" "$(stat game-play cpu_per_second 17.5 21.5)" \
+    "$(stat empty-play cpu_per_second 17.5 21.5)" 1000 "ms"
 row "CPU per frame while sliding, 450 × 800" "$(stat game-play cpu_per_frame "$slideStart.5" "$slideEnd.5")" \
     "$(stat empty-play cpu_per_frame "$slideStart.5" "$slideEnd.5")" 1000 "ms"
 row "CPU per frame while sliding, 1920 × 1080" "$(stat game-big cpu_per_frame "$bigStart.5" "$bigEnd.5")" \
@@ -167,5 +173,5 @@ row "start to first frame" "$(stat game-play start 0 0)" "$(stat empty-play star
 row "peak RSS, 450 × 800" "$(stat game-play rss 0 0)" "$(stat empty-play rss 0 0)" 1 "MiB"
 row "peak RSS, 1920 × 1080" "$(stat game-big rss 0 0)" "$(stat empty-big rss 0 0)" 1 "MiB"
 echo
-echo "targets: at rest ≤ 1×, 6 s after input ≤ 0.1× (of the empty window's CPU per second);"
+echo "targets: at rest ≤ 1× (the clock running too), 6 s after pausing ≤ 0.1× (of the empty window's CPU per second);"
 echo "sliding ≤ 4× per frame at both sizes and 60 fps at 1080p; start ≤ 2×; RSS ≤ 1.3× / 1.5×"

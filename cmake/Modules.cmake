@@ -53,15 +53,18 @@ function(quorvale_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} quorvale_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     QUORVALE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    QUORVALE_BINARY="$<TARGET_FILE:quorvale>")
+    QUORVALE_STAGE_ASSETS="${QUORVALE_SOURCE_ASSETS}"
+    QUORVALE_STAGE_MANIFEST="${QUORVALE_STAGE_MANIFEST}"
+    QUORVALE_BINARY="$<TARGET_FILE:quorvale>"
+    QUORVALE_STAGE_TOOL="$<TARGET_FILE:quorvale-stages>")
   if(QUORVALE_TEST_PRELOAD AND T_REAL_TIME)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
                          ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   elseif(QUORVALE_TEST_PRELOAD)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   elseif(T_REAL_TIME)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()

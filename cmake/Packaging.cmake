@@ -1,12 +1,18 @@
-# Desktop integration and the Debian package: the menu entry, the icon (SVG and PNG sizes rasterised
+# Desktop integration and the quick local .deb: the menu entry, the icon (SVG and PNG sizes rasterised
 # here from the SVG), the AppStream metainfo, the Debian copyright and changelog, and CPack's .deb.
+# The Debian source package in debian/ builds the same files with dpkg-buildpackage.
 set(QUORVALE_APP_ID "com.morbrant.Quorvale")
 set(packaging "${CMAKE_SOURCE_DIR}/packaging")
 set(packaged "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${packaged}")
 
 configure_file("${packaging}/${QUORVALE_APP_ID}.metainfo.xml" "${packaged}/${QUORVALE_APP_ID}.metainfo.xml" @ONLY)
-configure_file("${packaging}/changelog" "${packaged}/changelog" @ONLY)
+# debian/changelog is the one changelog; its top entry must be the project's version.
+file(STRINGS "${CMAKE_SOURCE_DIR}/debian/changelog" changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^quorvale \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "debian/changelog starts with '${changelog_top}', not version ${PROJECT_VERSION}")
+endif()
+configure_file("${CMAKE_SOURCE_DIR}/debian/changelog" "${packaged}/changelog" COPYONLY)
 
 # PNG icons for launchers that want pixels; the SVG is the only source.
 find_program(RSVG_CONVERT rsvg-convert)
@@ -41,7 +47,7 @@ install(FILES "${packaging}/${QUORVALE_APP_ID}.svg" DESTINATION ${CMAKE_INSTALL_
 install(FILES "${packaged}/${QUORVALE_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The package is its own upstream (a native package): Debian's places are doc/quorvale/changelog.gz
 # and doc/quorvale/copyright.
-install(FILES "${packaging}/copyright" "${changelog_gz}" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvale)
+install(FILES "${CMAKE_SOURCE_DIR}/debian/copyright" "${changelog_gz}" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvale)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvale)
@@ -49,18 +55,18 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Quorvale developers")
 set(CPACK_PACKAGE_CONTACT "The Quorvale developers <developers@quorvale.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-floor puzzle game")
-set(CPACK_PACKAGE_DESCRIPTION "Slide the piece over the floor tiles in 82 stages: the tiles it leaves
+set(CPACK_PACKAGE_DESCRIPTION "Slide the piece over the floor tiles in ${QUORVALE_STAGE_COUNT} stages: the tiles it leaves
 fall away, rocks can be pushed and portals carry it across the board.
 Played with the mouse, a touch screen, the keyboard or a gamepad.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Debian's games section means a binary in /usr/games; this one lives in /usr/bin.
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvale.example/")
-# The runtime libraries' Debian packages, found by dpkg-shlibdeps from the binary itself; the font
-# and the GL driver are loaded at run time, so they are named here.
+# The runtime libraries' Debian packages, found by dpkg-shlibdeps from the binaries themselves. The
+# font and libGL are opened at run time (SDL loads libGL.so.1, which brings the GL driver with it),
+# so they are named here; pages open through xdg-open when it is there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1-mesa-dri | libgl1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

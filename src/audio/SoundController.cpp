@@ -14,10 +14,7 @@ void SoundController::SetPlayObserver(std::function<void(std::string_view operat
 }
 
 void SoundController::Awake() {
-    Engine& engine = *Engine::Current();
-    engine.DontDestroyOnLoad(Object());
-    // The first controller stays; the copy a reloaded scene brings goes before it starts.
-    if (engine.CountObjectsOfType<SoundController>() >= 2) engine.Destroy(Object());
+    KeepOnlyTheFirst(*this);
 }
 
 void SoundController::Start() {

@@ -3,8 +3,12 @@
 // the progress store.
 namespace quorvale {
 
-// Stages are numbered 1 to STAGE_COUNT.
-inline constexpr int STAGE_COUNT = 82;
+// Stages are numbered 1 to STAGE_COUNT: the number of entries in tools/stages/manifest.json, which
+// the build passes in. Adding a stage is adding its entry there (CONTRIBUTING.md says how).
+#ifndef QUORVALE_STAGE_COUNT
+#error "QUORVALE_STAGE_COUNT comes from the build (the length of tools/stages/manifest.json)"
+#endif
+inline constexpr int STAGE_COUNT = QUORVALE_STAGE_COUNT;
 
 constexpr bool IsStageNumber(int stage) { return stage >= 1 && stage <= STAGE_COUNT; }
 // The nearest stage number to `stage`.

@@ -84,6 +84,12 @@ int UserData::GetCurrentStage() { return ClampStage(Store().GetInt(CURRENT_STAGE
 
 void UserData::SetCurrentStage(int value) { Write(CURRENT_STAGE, value); }
 
+void UserData::ChooseStage(int stage) {
+    PreferenceBatch choice(Store());
+    SetStageStatus(stage, StageStatus::Current);
+    SetCurrentStage(stage);
+}
+
 int UserData::GetStageStatus(int stage) {
     std::string key = StageKey(STAGE_STATUS, stage);
     // Stage 1 is current until a status has been stored for it.

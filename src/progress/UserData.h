@@ -62,6 +62,8 @@ public:
     // one outside 1..MAX_STAGE.
     static int GetCurrentStage();
     static void SetCurrentStage(int value);
+    // The stage chosen to play: it becomes the current stage and its status current, in one commit.
+    static void ChooseStage(int stage);
     static int GetStageStatus(int stage);
     // With value 2, first lowers every stage that holds 2 to 1, so that one stage is current.
     static void SetStageStatus(int stage, int value);

@@ -2,6 +2,7 @@
 
 #include "audio/SoundController.h"
 #include "core/Random.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/native/NativeServices.h"
@@ -122,6 +123,8 @@ void GameController::StartGame() {
     // Once per scene: a second call would raise a second set of portals and floor.
     if (_started) return;
     _started = true;
+    // From now until the stage is decided the arrow keys are moves.
+    Input::ClaimArrows(true);
     if (Screens) Screens->ShowGameUI();
     if (!_data) return;
 
@@ -218,12 +221,16 @@ Position GameController::GetPortalPosition(const Position& pos) const {
 
 // ---- outcome ----
 
+bool GameController::IsClockRunning() const { return _isPlaying && Input::CanPlay(); }
+
 void GameController::Update() {
-    if (_isPlaying) _timer += Time::deltaTime();
+    if (IsClockRunning()) _timer += Time::deltaTime();
 }
 
+void GameController::OnDestroy() { Input::ClaimArrows(false); }
+
 int GameController::RatingFor(int stage, float seconds) {
-    const float extra = stage > 50 ? 5.0f : 0.0f;
+    const auto extra = static_cast<float>(Rules::StarLimitExtra(stage));
     if (seconds <= static_cast<float>(Constants::STAR_3_THRESHOLD) + extra) return 3;
     if (seconds <= static_cast<float>(Constants::STAR_2_THRESHOLD) + extra) return 2;
     return 1;
@@ -235,6 +242,7 @@ void GameController::UpdateCoinLeft() {
     if (CurrentStage == 1 && Screens) Screens->HideTutorial();
     _isGameClear = true;
     _state = StageState::Cleared;
+    Input::ClaimArrows(false);
     if (PlaysGuestStage()) {
         // A guest stage's clear is shown, not kept.
         UserData::PlayTime = _timer;
@@ -284,6 +292,7 @@ void GameController::GameOver() {
     _isPlaying = false;
     _isGameClear = true;
     _state = StageState::Lost;
+    Input::ClaimArrows(false);
     UserData::PlayTime = _timer;
     if (_player) _player->Fail();
     Vibrate(200);

@@ -42,10 +42,14 @@ public:
     bool IsPlaying() const { return _isPlaying; }
     // True once StartGame has run in this scene.
     bool IsStarted() const { return _started; }
+    // The stage clock runs while the stage is played and the player can move: not under a dialog,
+    // an ad or an overlay, nor while the window is in the background.
+    bool IsClockRunning() const;
     void SetIsPlaying(bool playing) { _isPlaying = playing; }
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     void StartGame();
     void AddWall(float x, float z);
@@ -65,10 +69,11 @@ public:
 
     void UpdateCoinLeft();
     void GameOver();
-    // Stars for clearing `stage` in `seconds` of play: limits 15 and 30 s, 5 s longer above stage 50.
+    // Stars for clearing `stage` in `seconds` of play: limits 15 and 30 s, longer on the later stages
+    // (Rules::StarLimitExtra).
     static int RatingFor(int stage, float seconds);
     // The longest clear of `stage` that still earns three stars, in seconds.
-    static int ThreeStarSeconds(int stage) { return Constants::STAR_3_THRESHOLD + (stage > 50 ? 5 : 0); }
+    static int ThreeStarSeconds(int stage) { return Constants::STAR_3_THRESHOLD + Rules::StarLimitExtra(stage); }
 
     // A stage from outside the shipped set (a share code, the daily stage) played for the rest of
     // the run wherever a stage is played; nothing goes back to the shipped stages. Its clear keeps

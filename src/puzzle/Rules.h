@@ -33,6 +33,10 @@ struct Rules {
     static constexpr double COIN_CONTACT_DISTANCE = (PIECE_SIZE + COIN_SIZE) / 2.0;
     // A pushed rock's slide, per unit of distance (the game's BOX_SLIDE_DURATION).
     static constexpr double ROCK_SECONDS_PER_UNIT = 0.25;
+    // Stages after LONGER_LIMITS_AFTER get this many seconds more on every star limit.
+    static constexpr int LONGER_LIMITS_AFTER = 50;
+    static constexpr int LONGER_LIMITS_SECONDS = 5;
+    static constexpr int StarLimitExtra(int stage) { return stage > LONGER_LIMITS_AFTER ? LONGER_LIMITS_SECONDS : 0; }
 };
 
 }  // namespace quorvale

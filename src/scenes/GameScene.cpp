@@ -13,6 +13,7 @@
 #include "screens/BoardFraming.h"
 #include "screens/CameraController.h"
 #include "screens/FrameRate.h"
+#include "screens/LeaderboardScreen.h"
 #include "screens/UiController.h"
 #include "services/AdsController.h"
 #include "services/SocialController.h"
@@ -77,7 +78,9 @@ void GameScene::Build(Scene&) {
     sound.SeHit = SoundBank::Make("SeHit");
     sound.SeLose = SoundBank::Make("SeLose");
     engine.CreateObject("AdsController").AddComponent<AdsController>();
-    engine.CreateObject("SocialController").AddComponent<SocialController>();
+    // A copy brought in by a reload goes; the first one keeps the screen it was given.
+    engine.CreateObject("SocialController").AddComponent<SocialController>().View =
+        std::make_shared<LeaderboardScreen>();
 }
 
 void RegisterScenes(Engine& engine) {

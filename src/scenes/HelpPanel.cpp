@@ -1,5 +1,6 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/Sprite.h"
 #include "puzzle/Constants.h"
 #include "scenes/Panels.h"
@@ -65,9 +66,18 @@ void BuildHelpPanel(SceneObject& canvas) {
 
     auto& close = MakeButton(Child(panel, "CloseButton"), Look::Primary, {375, 130}, {280, 96}, "Close", "", kHelpLayer);
     close.focusOrder = -1;
+    close.isDefault = true;
     auto& page = Ensure<HelpPage>(canvas);
     page.Panel = &panel;
     close.OnClick([&page] { page.Close(); });
+    auto& overlay = panel.AddComponent<Overlay>();
+    overlay.name = "help";
+    overlay.onBack = [&page] { page.Close(); };
+    overlay.onKey = [&page](KeyCode key) {
+        if (key != KeyCode::F1) return false;
+        page.Close();
+        return true;
+    };
     panel.SetActive(false);
 }
 

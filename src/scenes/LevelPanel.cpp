@@ -5,10 +5,11 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Sprite.h"
 #include "progress/UserData.h"
-#include "scenes/PanelKit.h"
+#include "scenes/WidgetKit.h"
 #include "scenes/Panels.h"
 #include "screens/LevelController.h"
 #include "screens/LevelItemButton.h"
+#include "platform/ui/Overlay.h"
 #include "screens/LoadingController.h"
 #include "screens/PageSelectButton.h"
 #include "screens/StageNumberController.h"
@@ -19,7 +20,7 @@
 
 namespace quorvale {
 
-using namespace panelkit;
+using namespace widgetkit;
 
 namespace {
 
@@ -46,7 +47,7 @@ constexpr float kWindowRight = 590.0f;
 constexpr float kBandBottom = 395.0f;
 constexpr float kBandTop = 935.0f;
 
-SceneObject& Child(SceneObject& parent, const std::string& name, glm::vec2 at = {0.0f, 0.0f}) {
+SceneObject& ChildAt(SceneObject& parent, const std::string& name, glm::vec2 at = {0.0f, 0.0f}) {
     SceneObject& object = Engine::Current()->CreateObject(name, &parent.GetTransform());
     object.GetTransform().SetLocalPosition({at.x, at.y, 0.0f});
     return object;
@@ -87,7 +88,7 @@ Action& SpriteButton(SceneObject& object, const std::string& look, glm::vec2 siz
 
 Label& Line(SceneObject& object, const std::string& text, glm::vec2 at, float size, const glm::vec4& colour,
             int layer = 0) {
-    Label& label = Text(object, text, at, size, colour);
+    Label& label = TextLine(object, text, at, size, colour);
     label.layer = layer;
     label.wrapWidth = 0.0f;
     return label;
@@ -106,16 +107,16 @@ public:
 std::vector<LevelItemButton*> BuildPage(SceneObject& tab) {
     std::vector<LevelItemButton*> buttons;
     for (int slot = 0; slot < LevelController::ITEM_PER_PAGE; ++slot) {
-        SceneObject& item = Child(tab, "LevelItem" + std::to_string(slot), {kColumns[slot % 3], kRows[slot / 3]});
+        SceneObject& item = ChildAt(tab, "LevelItem" + std::to_string(slot), {kColumns[slot % 3], kRows[slot / 3]});
         auto& button = SpriteButton<LevelItemButton>(item, "level_item_0", {kTile, kTile}, kPageLayer);
         Label& number = Line(item, "", {0.0f, 6.0f}, 50.0f, kInk, kPageLayer);
         button.SetLevelLabel(&number);
-        SceneObject& rate = Child(item, "Rate", {0.0f, -kTile * 0.5f - 2.0f});
+        SceneObject& rate = ChildAt(item, "Rate", {0.0f, -kTile * 0.5f - 2.0f});
         button.Rate = &Picture(rate, "level_rate_1", {108.0f, 37.0f}, kPageLayer);
         rate.SetActive(false);
         button.Best = &Line(item, "", {0.0f, -36.0f}, 19.0f, kInk, kPageLayer);
         button.Limit = &Line(item, "", {-8.0f, 43.0f}, 15.0f, kMuted, kPageLayer);
-        SceneObject& bulb = Child(item, "Hinted", {kTile * 0.5f - 2.0f, kTile * 0.5f - 2.0f});
+        SceneObject& bulb = ChildAt(item, "Hinted", {kTile * 0.5f - 2.0f, kTile * 0.5f - 2.0f});
         button.Hinted = &Picture(bulb, "level_hinted", {34.0f, 34.0f}, kPageLayer);
         bulb.SetActive(false);
         // Keyboard focus goes through the tiles in stage order.
@@ -129,7 +130,7 @@ std::vector<LevelItemButton*> BuildPage(SceneObject& tab) {
 std::vector<SceneObject*> DigitPlace(SceneObject& holder, float x) {
     std::vector<SceneObject*> pictures;
     for (int digit = 0; digit < 10; ++digit) {
-        SceneObject& picture = Child(holder, "Digit" + std::to_string(digit), {x, 0.0f});
+        SceneObject& picture = ChildAt(holder, "Digit" + std::to_string(digit), {x, 0.0f});
         Picture(picture, "digit_" + std::to_string(digit), {70.0f, 100.0f}, 0);
         picture.SetActive(false);
         pictures.push_back(&picture);
@@ -139,10 +140,10 @@ std::vector<SceneObject*> DigitPlace(SceneObject& holder, float x) {
 
 void BuildStageNumber(SceneObject& panel) {
     Line(panel, "Current stage", {375.0f, 1075.0f}, 30.0f, kMuted);
-    SceneObject& display = Child(panel, "StageNumber", {0.0f, 995.0f});
+    SceneObject& display = ChildAt(panel, "StageNumber", {0.0f, 995.0f});
     auto& number = display.AddComponent<StageNumberController>();
-    number.Digit2 = &Child(display, "Digit2");
-    number.Digit3 = &Child(display, "Digit3");
+    number.Digit2 = &ChildAt(display, "Digit2");
+    number.Digit3 = &ChildAt(display, "Digit3");
     number.D1 = DigitPlace(*number.Digit2, 340.0f);
     number.D2 = DigitPlace(*number.Digit2, 410.0f);
     number.D3 = DigitPlace(*number.Digit3, 305.0f);
@@ -157,13 +158,13 @@ constexpr float kLoadingCardY = 1100.0f;
 
 // Opaque over everything: the loading card with its text, bar and percentage.
 SceneObject& BuildLoadingPanel(SceneObject& canvas) {
-    SceneObject& loading = Child(canvas, "LoadingPanel");
+    SceneObject& loading = ChildAt(canvas, "LoadingPanel");
     Rect(loading, 0.0f, 0.0f, 750.0f, 1334.0f, kBackdrop, kLoadingLayer);
     // The card sits above the middle of the canvas, where the medium rectangle shows while loading.
-    Picture(Child(loading, "Card", {375.0f, kLoadingCardY}), "panel", {580.0f, 330.0f}, kLoadingLayer);
+    Picture(ChildAt(loading, "Card", {375.0f, kLoadingCardY}), "panel", {580.0f, 330.0f}, kLoadingLayer);
     Line(loading, "Loading\u2026", {375.0f, kLoadingCardY + 95.0f}, 56.0f, kInk, kLoadingLayer);
     auto& controller = loading.AddComponent<LoadingController>();
-    SceneObject& bar = Child(loading, "LoadingBar", {375.0f, kLoadingCardY + 15.0f});
+    SceneObject& bar = ChildAt(loading, "LoadingBar", {375.0f, kLoadingCardY + 15.0f});
     auto& progress = bar.AddComponent<ProgressBar>();
     progress.size = {440.0f, 36.0f};
     progress.layer = kLoadingLayer;
@@ -171,6 +172,9 @@ SceneObject& BuildLoadingPanel(SceneObject& canvas) {
     controller.LoadingLabel = &Line(loading, "0%", {375.0f, kLoadingCardY - 45.0f}, 40.0f, kBlue, kLoadingLayer);
     loading.AddComponent<LoadingStageCaption>().Caption =
         &Line(loading, "", {375.0f, kLoadingCardY - 105.0f}, 32.0f, kMuted, kLoadingLayer);
+    // Up while the next scene builds: it takes every key and click (the window's own keys aside), so
+    // nothing can start or reload a scene meanwhile.
+    loading.AddComponent<Overlay>().onBack = [] {};
     loading.SetActive(false);
     return loading;
 }
@@ -188,24 +192,24 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas) {
     BuildStageNumber(panel);
 
     auto& levels = panel.AddComponent<LevelController>();
-    SceneObject& tabA = Child(panel, "TabA");
-    SceneObject& tabB = Child(panel, "TabB", {LevelController::PAGE_DISTANCE, 0.0f});
+    SceneObject& tabA = ChildAt(panel, "TabA");
+    SceneObject& tabB = ChildAt(panel, "TabB", {LevelController::PAGE_DISTANCE, 0.0f});
     levels.TabA = &tabA;
     levels.TabB = &tabB;
     levels.PageA = BuildPage(tabA);
     levels.PageB = BuildPage(tabB);
 
     // Beside the window the card and the backdrop again, over the pages.
-    SceneObject& curtains = Child(panel, "Curtains");
+    SceneObject& curtains = ChildAt(panel, "Curtains");
     Rect(curtains, 0.0f, kBandBottom, kCardLeft, kBandTop, kBackdrop, kCurtainLayer);
     Rect(curtains, kCardLeft, kBandBottom, kWindowLeft, kBandTop, kCardColour, kCurtainLayer);
     Rect(curtains, kWindowRight, kBandBottom, kCardRight, kBandTop, kCardColour, kCurtainLayer);
     Rect(curtains, kCardRight, kBandBottom, 750.0f, kBandTop, kBackdrop, kCurtainLayer);
 
-    SceneObject& left = Child(panel, "ButtonLeft", {92.0f, kRows[1]});
+    SceneObject& left = ChildAt(panel, "ButtonLeft", {92.0f, kRows[1]});
     SpriteButton<PageSelectButton>(left, "page_left", {92.0f, 92.0f}, kArrowLayer, "Previous").Type =
         PageSelectButton::Direction::Left;
-    SceneObject& right = Child(panel, "ButtonRight", {658.0f, kRows[1]});
+    SceneObject& right = ChildAt(panel, "ButtonRight", {658.0f, kRows[1]});
     SpriteButton<PageSelectButton>(right, "page_right", {92.0f, 92.0f}, kArrowLayer, "Next").Type =
         PageSelectButton::Direction::Right;
     for (SceneObject* arrow : {&left, &right}) arrow->GetComponent<Button>()->focusOrder = LevelController::ITEM_PER_PAGE;
@@ -214,7 +218,7 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas) {
     levels.PageLabel = &Line(panel, "", {375.0f, 345.0f}, 32.0f, kMuted);
 
     Line(panel, "Clear a stage to open the next one.", {375.0f, 285.0f}, 28.0f, kMuted);
-    SceneObject& back = Child(panel, "TitleBackButton", {115.0f, 160.0f});
+    SceneObject& back = ChildAt(panel, "TitleBackButton", {115.0f, 160.0f});
     auto& backButton = back.AddComponent<Button>();
     backButton.size = {104.0f, 104.0f};
     backButton.icon = "icon_back";

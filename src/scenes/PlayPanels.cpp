@@ -1,8 +1,8 @@
 #include "platform/render/Panel.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Overlay.h"
 #include "progress/UserData.h"
-#include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
 #include "screens/BestTimeLabel.h"
@@ -12,6 +12,7 @@
 #include "screens/HintController.h"
 #include "screens/Help.h"
 #include "screens/LevelButton.h"
+#include "screens/PauseMenu.h"
 #include "screens/PlayStatus.h"
 #include "screens/TutorialController.h"
 #include "screens/UiController.h"
@@ -38,12 +39,14 @@ constexpr TutorialStep kTutorial[] = {
 };
 constexpr int kTutorialSteps = 3;
 constexpr int kCheatLayer = 4;
+// Over the result panels, under the help page it can open.
+constexpr int kPauseLayer = 4;
 
 void BuildHud(SceneObject& hud, PlayStatus& status) {
-    panelkit::Card(hud, {375, 1274}, {720, 92}, {1, 1, 1, 0.92f});
-    status.StageLabel = &panelkit::Text(hud, "", {40, 1274}, 40, kInk, TextAlignment::Left);
-    status.CoinsLabel = &panelkit::Text(hud, "", {375, 1274}, 40, {0.75f, 0.55f, 0.05f, 1.0f});
-    status.TimeLabel = &panelkit::Text(hud, "", {710, 1274}, 40, kInk, TextAlignment::Right);
+    Card(hud, {375, 1274}, {720, 92}, {1, 1, 1, 0.92f});
+    status.StageLabel = &TextLine(hud, "", {40, 1274}, 40, kInk, TextAlignment::Left);
+    status.CoinsLabel = &TextLine(hud, "", {375, 1274}, 40, {0.75f, 0.55f, 0.05f, 1.0f});
+    status.TimeLabel = &TextLine(hud, "", {710, 1274}, 40, kInk, TextAlignment::Right);
     AddButton<HomeButton>(hud, "HomeButton", Look::Icon, {70, 1160}, {84, 84}, "icon_home", "Home");
     // R (and a gamepad's Start) press Reset while the board is in play.
     status.Reset = &AddButton<ResetGameButton>(hud, "ResetGameButton", Look::Icon, {680, 1160}, {84, 84}, "icon_reset", "Reset");
@@ -73,10 +76,11 @@ void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
 
     auto& next = AddButton<NextButton>(clear, "NextButton", Look::Primary, {375, 490}, {300, 112}, "Next");
     next.Object().GetComponent<Button>()->focusOrder = -1;
+    next.Object().GetComponent<Button>()->isDefault = true;
     auto& retry = AddButton<RetryButton>(clear, "RetryButton", Look::Icon, {160, 490}, {96, 96}, "icon_retry", "Retry");
     retry.IsClear = true;
     retry.StagePlayed = stage;
-    AddButton<HomeButton>(clear, "HomeButton", Look::Icon, {590, 490}, {96, 96}, "icon_home", "Home");
+    status.ClearHome = &AddButton<HomeButton>(clear, "HomeButton", Look::Icon, {590, 490}, {96, 96}, "icon_home", "Home");
     Words(clear, "Enter: next stage  \u00B7  R: retry", {375, 385}, 26, kSoftInk);
     status.Next = &next;
     status.ClearRetry = &retry;
@@ -90,9 +94,10 @@ void BuildOver(SceneObject& over, PlayStatus& status) {
     auto& retry = AddButton<RetryButton>(over, "RetryButton", Look::Primary, {375, 615}, {300, 112}, "Retry");
     retry.IsClear = false;
     retry.Object().GetComponent<Button>()->focusOrder = -1;
+    retry.Object().GetComponent<Button>()->isDefault = true;
     // The stage selection waits beside this panel after a loss and slides in from the right.
     AddButton<LevelButton>(over, "LevelButton", Look::Icon, {160, 615}, {96, 96}, "icon_stages", "Stages");
-    AddButton<HomeButton>(over, "HomeButton", Look::Icon, {590, 615}, {96, 96}, "icon_home", "Home");
+    status.OverHome = &AddButton<HomeButton>(over, "HomeButton", Look::Icon, {590, 615}, {96, 96}, "icon_home", "Home");
     Words(over, "Enter or R: try again", {375, 500}, 26, kSoftInk);
     status.OverRetry = &retry;
 }
@@ -100,13 +105,7 @@ void BuildOver(SceneObject& over, PlayStatus& status) {
 void BuildCheat(SceneObject& canvas) {
     Engine& engine = *Engine::Current();
     SceneObject& panel = engine.CreateObject("CheatPanel", &canvas.GetTransform());
-    // The whole canvas dimmed under the panel: what is behind it is not to be worked meanwhile.
-    auto& dim = panel.AddComponent<Panel>();
-    dim.position = {375, 667};
-    dim.size = {750, 1334};
-    dim.cornerRadius = 0.0f;
-    dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
-    dim.layer = kCheatLayer;
+    Dim(panel, kCheatLayer);
     Backdrop(panel, {375, 700}, {600, 480}, kCheatLayer);
     Words(panel, "Jump to stage", {375, 860}, 48, kInk, {520, 0}, kCheatLayer);
     SceneObject& fieldObject = Child(panel, "InputField");
@@ -124,8 +123,40 @@ void BuildCheat(SceneObject& canvas) {
     go.OnClick([&cheat] { cheat.Submit(); });
     auto& close = MakeButton(Child(panel, "CloseButton"), Look::Light, {275, 565}, {180, 96}, "Close", "", kCheatLayer);
     close.OnClick([&panel] { panel.SetActive(false); });
+    auto& overlay = panel.AddComponent<Overlay>();
+    overlay.name = "stage-jump";
+    overlay.onBack = [&panel] { panel.SetActive(false); };
+    overlay.onKey = [&panel](KeyCode key) {
+        if (key != KeyCode::F9) return false;
+        panel.SetActive(false);
+        return true;
+    };
     panel.SetActive(false);
     Ensure<CheatKey>(canvas).Panel = &panel;
+}
+
+// The pause overlay: the board dimmed under a card with Resume, Reset, Help and Home.
+void BuildPause(SceneObject& canvas, PlayStatus& status) {
+    Engine& engine = *Engine::Current();
+    SceneObject& panel = engine.CreateObject("PausePanel", &canvas.GetTransform());
+    Dim(panel, kPauseLayer);
+    Backdrop(panel, {375, 700}, {560, 640}, kPauseLayer);
+    Words(panel, "Paused", {375, 940}, 60, kInk, {500, 0}, kPauseLayer);
+    auto& pause = panel.AddComponent<PauseMenu>();
+    pause.Panel = &panel;
+    auto& resume = MakeButton(Child(panel, "ResumeButton"), Look::Primary, {375, 810}, {320, 104}, "Resume", "", kPauseLayer);
+    resume.isDefault = true;
+    resume.focusOrder = -1;
+    resume.OnClick([&pause] { pause.Close(); });
+    AddButton<ResetGameButton>(panel, "ResetButton", Look::Icon, {215, 620}, {96, 96}, "icon_reset", "Reset", kPauseLayer);
+    AddButton<HelpButton>(panel, "HelpButton", Look::Icon, {375, 620}, {96, 96}, "icon_help", "Help", kPauseLayer);
+    AddButton<HomeButton>(panel, "HomeButton", Look::Icon, {535, 620}, {96, 96}, "icon_home", "Home", kPauseLayer);
+    Words(panel, "Escape: resume", {375, 470}, 26, kSoftInk, {500, 0}, kPauseLayer);
+    auto& overlay = panel.AddComponent<Overlay>();
+    overlay.name = "pause";
+    overlay.onBack = [&pause] { pause.Close(); };
+    panel.SetActive(false);
+    status.Pause = &pause;
 }
 
 // ---- assists: the hint, the dead-end note and the best time ----
@@ -141,7 +172,7 @@ void BuildAssists(SceneObject& hud, SceneObject& clear, int stage) {
     glow.spriteName = "focus_ring";
     glow.position = {680, 1160};
     glow.size = {108, 108};
-    panelkit::Card(warning, {375, 1000}, {700, 120}, {1.0f, 0.93f, 0.9f, 0.96f});
+    Card(warning, {375, 1000}, {700, 120}, {1.0f, 0.93f, 0.9f, 0.96f});
     Words(warning, "No way left to clear this stage.", {375, 1020}, 36, kRed, {660, 0});
     Words(warning, "Press Reset to start over.", {375, 972}, 28, kSoftInk, {660, 0});
     warning.SetActive(false);
@@ -156,9 +187,9 @@ void BuildAssists(SceneObject& hud, SceneObject& clear, int stage) {
 
 void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
     Engine& engine = *Engine::Current();
-    ui.Game = panelkit::Group(canvas, "GamePanel", false);
-    ui.Clear = panelkit::Group(canvas, "ClearPanel", false);
-    ui.Over = panelkit::Group(canvas, "OverPanel", false);
+    ui.Game = Group(canvas, "GamePanel", false);
+    ui.Clear = Group(canvas, "ClearPanel", false);
+    ui.Over = Group(canvas, "OverPanel", false);
 
     // The scene is built for the stage it is about to play.
     const int stage = UserData::GetCurrentStage();
@@ -167,6 +198,7 @@ void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
     BuildClear(*ui.Clear.front(), status, stage);
     BuildOver(*ui.Over.front(), status);
     BuildCheat(canvas);
+    BuildPause(canvas, status);
     BuildAssists(*ui.Game.front(), *ui.Clear.front(), stage);
 
     SceneObject& tutorialPanel = engine.CreateObject("TutorialPanel", &canvas.GetTransform());
@@ -175,9 +207,9 @@ void BuildPlayPanels(UiController& ui, SceneObject& canvas) {
         const std::string index = std::to_string(step);
         SceneObject& gesture = engine.CreateObject("Gesture" + index, &tutorialPanel.GetTransform());
         SceneObject& text = engine.CreateObject("Text" + index, &tutorialPanel.GetTransform());
-        panelkit::Card(gesture, {375, 215}, {700, 250}, {1, 1, 1, 0.92f});
-        panelkit::Text(gesture, kTutorial[step].gesture, {375, 270}, 110, {0.2f, 0.45f, 0.85f, 1.0f});
-        panelkit::Text(text, kTutorial[step].text, {375, 160}, 32);
+        Card(gesture, {375, 215}, {700, 250}, {1, 1, 1, 0.92f});
+        TextLine(gesture, kTutorial[step].gesture, {375, 270}, 110, {0.2f, 0.45f, 0.85f, 1.0f});
+        TextLine(text, kTutorial[step].text, {375, 160}, 32);
         gesture.SetActive(step == 0);
         text.SetActive(step == 0);
         tutorial.Gesture.push_back(&gesture);

@@ -1,5 +1,4 @@
 #include "platform/runtime/SceneObject.h"
-#include "scenes/PanelKit.h"
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
 #include "services/CrossPromotion.h"
@@ -44,6 +43,7 @@ void BuildTitle(SceneObject& title, PlayButton*& play) {
           {375, 955}, 32, kSoftInk, {560, 110});
 
     play = &AddButton<PlayButton>(title, "PlayButton", Look::Primary, {375, 800}, {440, 124}, "Play");
+    play->Object().GetComponent<Button>()->isDefault = true;
     // The stage selection's own button; its panel slides in from the right.
     AddButton<LevelButton>(title, "LevelButton", Look::Light, {375, 650}, {440, 110}, "Stages");
 
@@ -84,7 +84,10 @@ void BuildSettings(SceneObject& setting) {
         float y;
     };
     const Row rows[] = {{"Sound effects", 870.0f}, {"Music", 720.0f}, {"Vibration", 570.0f}};
-    AddSwitch<SoundButton>(setting, "SoundButton", {245, rows[0].y}, 120, "sound_on", "sound_off");
+    AddSwitch<SoundButton>(setting, "SoundButton", {245, rows[0].y}, 120, "sound_on", "sound_off")
+        .Object()
+        .GetComponent<Button>()
+        ->isDefault = true;
     AddSwitch<MusicButton>(setting, "MusicButton", {245, rows[1].y}, 120, "music_on", "music_off");
     AddSwitch<VibrateButton>(setting, "VibrateButton", {245, rows[2].y}, 120, "vibration_on", "vibration_off");
     for (const Row& row : rows) Words(setting, row.text, {335, row.y}, 40, kInk, {0, 0}, 0, TextAlignment::Left);
@@ -94,8 +97,8 @@ void BuildSettings(SceneObject& setting) {
 }  // namespace
 
 void BuildTitlePanels(UiController& ui, SceneObject& canvas) {
-    ui.Title = panelkit::Group(canvas, "TitlePanel", false);
-    ui.Setting = panelkit::Group(canvas, "SettingPanel", false);
+    ui.Title = Group(canvas, "TitlePanel", false);
+    ui.Setting = Group(canvas, "SettingPanel", false);
     ui.Setting.front()->GetTransform().SetLocalPositionX(-UiController::MOVE_DISTANCE);
 
     PlayButton* play = nullptr;

@@ -1,11 +1,56 @@
 #include "scenes/WidgetKit.h"
 
+#include "platform/render/Panel.h"
+
 #include <algorithm>
 
 namespace quorvale::widgetkit {
 
 SceneObject& Child(SceneObject& panel, const std::string& name) {
     return Engine::Current()->CreateObject(name, &panel.GetTransform());
+}
+
+std::vector<SceneObject*> Group(SceneObject& canvas, const std::string& name, bool active) {
+    SceneObject& panel = Engine::Current()->CreateObject(name, &canvas.GetTransform());
+    panel.SetActive(active);
+    return {&panel};
+}
+
+namespace {
+Label& PlainLabel(SceneObject& panel, const std::string& text, glm::vec2 at, float size, const glm::vec4& color,
+                  TextAlignment alignment) {
+    auto& label = Child(panel, "Label").AddComponent<Label>();
+    label.text = text;
+    label.position = at;
+    label.size = size;
+    label.color = color;
+    label.alignment = alignment;
+    return label;
+}
+}  // namespace
+
+Label& TextLine(SceneObject& panel, const std::string& text, glm::vec2 at, float size, const glm::vec4& color,
+                TextAlignment alignment) {
+    Label& label = PlainLabel(panel, text, at, size, color, alignment);
+    label.wrapWidth = 680.0f;
+    return label;
+}
+
+void Dim(SceneObject& panel, int layer) {
+    auto& dim = panel.AddComponent<Panel>();
+    dim.position = {375, 667};
+    dim.size = {750, 1334};
+    dim.cornerRadius = 0.0f;
+    dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
+    dim.layer = layer;
+}
+
+void Card(SceneObject& panel, glm::vec2 centre, glm::vec2 size, const glm::vec4& color) {
+    auto& card = panel.AddComponent<Panel>();
+    card.position = centre;
+    card.size = size;
+    card.color = color;
+    card.cornerRadius = 36.0f;
 }
 
 Sprite& Backdrop(SceneObject& panel, glm::vec2 centre, glm::vec2 size, int layer) {
@@ -19,12 +64,7 @@ Sprite& Backdrop(SceneObject& panel, glm::vec2 centre, glm::vec2 size, int layer
 
 Label& Words(SceneObject& panel, const std::string& text, glm::vec2 at, float size, const glm::vec4& color,
              glm::vec2 box, int layer, TextAlignment alignment) {
-    auto& label = Child(panel, "Label").AddComponent<Label>();
-    label.text = text;
-    label.position = at;
-    label.size = size;
-    label.color = color;
-    label.alignment = alignment;
+    Label& label = PlainLabel(panel, text, at, size, color, alignment);
     // A box of no height takes the lines the size needs; no width, no fitting.
     if (box.x > 0.0f) label.box = {box.x, box.y > 0.0f ? box.y : size * 2.6f};
     label.layer = layer;

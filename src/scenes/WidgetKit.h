@@ -1,6 +1,7 @@
 #pragma once
-// Builders of toolkit widgets for the panels of the game scene: opaque backdrops, fitted labels and
-// buttons of the screens, each button on an object of its own with its ButtonAssisstant behaviour.
+// Builders of toolkit widgets for the panels of the game scene, on the 750 × 1334 canvas (origin
+// bottom-left): panel groups, opaque backdrops and translucent cards, text lines and fitted labels,
+// and buttons of the screens, each on an object of its own with its ButtonAssisstant behaviour.
 #include "platform/render/Label.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/SceneObject.h"
@@ -11,6 +12,7 @@
 #include <glm/vec4.hpp>
 
 #include <string>
+#include <vector>
 
 namespace quorvale::widgetkit {
 
@@ -20,6 +22,8 @@ inline const glm::vec4 kOrange{1.0f, 0.5f, 0.22f, 1.0f};
 inline const glm::vec4 kGreen{0.18f, 0.55f, 0.3f, 1.0f};
 inline const glm::vec4 kRed{0.8f, 0.28f, 0.22f, 1.0f};
 inline const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+inline const glm::vec4 kGold{1.0f, 0.78f, 0.2f, 1.0f};
+inline const glm::vec4 kBlue{0.2f, 0.45f, 0.85f, 1.0f};
 
 enum class Look {
     Primary,  // blue, white text
@@ -36,6 +40,15 @@ T& Ensure(SceneObject& object) {
 
 // A child object of the panel, at the panel's own place.
 SceneObject& Child(SceneObject& panel, const std::string& name);
+// A panel group of one object under the canvas.
+std::vector<SceneObject*> Group(SceneObject& canvas, const std::string& name, bool active);
+// A line of text on a panel, wrapped at the canvas's width.
+Label& TextLine(SceneObject& panel, const std::string& text, glm::vec2 at, float size, const glm::vec4& color = kInk,
+                TextAlignment alignment = TextAlignment::Centre);
+// The whole canvas dimmed under an overlay's card: what is behind it is not to be worked meanwhile.
+void Dim(SceneObject& panel, int layer);
+// A translucent rounded card behind a panel's content.
+void Card(SceneObject& panel, glm::vec2 centre, glm::vec2 size, const glm::vec4& color = {1, 1, 1, 0.82f});
 // The opaque card behind a panel's content.
 Sprite& Backdrop(SceneObject& panel, glm::vec2 centre, glm::vec2 size, int layer = 0);
 // Text fitted into a box around its anchor (wrapped, or shrunk when wrapping is not enough).

@@ -42,12 +42,7 @@ void RetryButton::OnClickButton() {
     LogEvent(fmt::format("RETRY_STAGE_{}", current));
     int stage = current;
     if (IsClear && StagePlayed != current) stage = current - 1;
-    {
-        // The retry's writes are saved together: a crash never leaves them half written.
-        PreferenceBatch progress(UserData::Store());
-        UserData::SetCurrentStage(stage);
-        UserData::SetStageStatus(stage, StageStatus::Current);
-    }
+    UserData::ChooseStage(stage);
     LoadGame();
 }
 

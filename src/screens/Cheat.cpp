@@ -69,14 +69,12 @@ void Cheat::Submit() {
     const std::string refusal = Refusal(inputfield->text);
     if (Message) Message->text = refusal;
     if (!refusal.empty()) return;
-    UserData::SetCurrentStage(static_cast<int>(*ParseWhole(inputfield->text)));
+    UserData::ChooseStage(static_cast<int>(*ParseWhole(inputfield->text)));
     if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
 }
 
 void CheatKey::Update() {
-    if (!Panel || !Input::GetKeyDown(KeyCode::F9)) return;
-    if (UiSystem* ui = UiSystem::Current(); ui && ui->IsTyping() && !Panel->ActiveSelf()) return;
-    Panel->SetActive(!Panel->ActiveSelf());
+    if (Panel && Input::TakeKeyDown(KeyCode::F9)) Panel->SetActive(true);
 }
 
 }  // namespace quorvale

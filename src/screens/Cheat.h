@@ -1,8 +1,10 @@
 #pragma once
 // The developer's stage-jump panel: a field with the current stage; submitting a stage number
-// stores it as the current stage and loads the game scene. Only stages 1 to the last are taken;
+// makes it the current stage (its status too, so the store names one current stage) and loads the
+// game scene. Only stages 1 to the last are taken;
 // anything else is refused with a message on the panel and nothing is stored. F9 opens and closes
-// the panel (CheatKey, on an object that is always active).
+// the panel (CheatKey, on an object that is always active); the panel is a modal overlay, so F9,
+// Escape and its Close button close it and nothing under it sees the keys typed.
 #include "platform/runtime/Behaviour.h"
 
 #include <optional>
@@ -37,7 +39,7 @@ private:
     bool _filled = false;
 };
 
-// Opens and closes the stage-jump panel on F9, unless a text field has the keyboard.
+// Opens the stage-jump panel on F9, when nothing above the shortcuts took the key.
 class CheatKey : public Behaviour {
 public:
     SceneObject* Panel = nullptr;

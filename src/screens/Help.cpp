@@ -3,7 +3,6 @@
 #include "platform/input/Input.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/SceneObject.h"
-#include "platform/ui/UiSystem.h"
 
 namespace quorvale {
 
@@ -18,15 +17,7 @@ void HelpPage::OnDestroy() {
 }
 
 void HelpPage::Update() {
-    if (!Panel) return;
-    if (Input::GetKeyDown(KeyCode::Escape) && IsOpen()) {
-        Close();
-        return;
-    }
-    if (!Input::GetKeyDown(KeyCode::F1)) return;
-    if (UiSystem* ui = UiSystem::Current(); ui && ui->IsTyping()) return;
-    if (IsOpen()) Close();
-    else Open();
+    if (Panel && Input::TakeKeyDown(KeyCode::F1)) Open();
 }
 
 void HelpPage::Open() {
@@ -34,19 +25,12 @@ void HelpPage::Open() {
 }
 
 void HelpPage::Close() {
-    if (!IsOpen()) return;
-    Panel->SetActive(false);
-    _closedOnFrame = Time::frameCount();
+    if (IsOpen()) Panel->SetActive(false);
 }
 
 bool HelpPage::IsOpen() const { return Panel && Panel->ActiveSelf(); }
 
 HelpPage* HelpPage::Current() { return g_current; }
-
-bool HelpPage::TookEscape() {
-    const HelpPage* page = g_current;
-    return page && (page->IsOpen() || page->_closedOnFrame == Time::frameCount());
-}
 
 void HelpButton::OnClickButton() {
     if (HelpPage* page = HelpPage::Current()) page->Open();

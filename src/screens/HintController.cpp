@@ -8,7 +8,6 @@
 #include "puzzle/BoardState.h"
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
-#include "platform/ui/UiSystem.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -29,15 +28,7 @@ bool Ready(const std::future<stages::Hint>& pending) {
     return pending.valid() && pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-glm::vec3 StepOf(Direction direction) {
-    switch (direction) {
-        case Direction::Right: return {1, 0, 0};
-        case Direction::Left: return {-1, 0, 0};
-        case Direction::Up: return {0, 0, 1};
-        case Direction::Down: return {0, 0, -1};
-    }
-    return {0, 0, 0};
-}
+glm::vec3 StepOf(Direction direction) { return {StepX(direction), 0, StepZ(direction)}; }
 
 void AddPart(SceneObject& arrow, const std::string& name, glm::vec3 offset, glm::vec3 size, float yaw) {
     SceneObject& part = Engine::Current()->CreateObject(name, &arrow.GetTransform());
@@ -68,8 +59,7 @@ void HintController::Update() {
         _marked = true;
         StageRecords::SetHinted(_stage);
     }
-    const UiSystem* ui = UiSystem::Current();
-    if (Input::GetKeyDown(KeyCode::H) && !(ui && (ui->IsTyping() || ui->UsedKey(KeyCode::H)))) RequestHint();
+    if (Input::TakeKeyDown(KeyCode::H)) RequestHint();
 
     if (!_modelTried) {
         _modelTried = true;

@@ -2,7 +2,6 @@
 
 #include "platform/render/Label.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiSystem.h"
 #include "progress/UserData.h"
 #include "screens/LevelItemButton.h"
 
@@ -45,13 +44,6 @@ void LevelController::Start() {
     PutAwayWaitingHolder();
 }
 
-void LevelController::Update() {
-    const bool loading = LoadingUI && LoadingUI->ActiveSelf();
-    const bool onScreen = std::abs(GetTransform().Position().x) < 1.0f;
-    SetArrowKeys(onScreen && !loading);
-}
-
-void LevelController::OnDisable() { SetArrowKeys(false); }
 
 void LevelController::OnDestroy() {
     Engine* engine = Engine::Current();
@@ -106,14 +98,8 @@ void LevelController::PutAwayWaitingHolder() {
 void LevelController::ShowLoadingUI() {
     // The grid stays under the loading panel; none of its buttons may choose again meanwhile.
     DisableButtons(Object());
-    SetArrowKeys(false);
     if (LoadingUI) LoadingUI->SetActive(true);
 }
 
-void LevelController::SetArrowKeys(bool on) {
-    if (on == _arrowKeys) return;
-    _arrowKeys = on;
-    if (UiSystem* ui = UiSystem::Current()) ui->arrowKeys = on;
-}
 
 }  // namespace quorvale

@@ -33,8 +33,6 @@ public:
     Label* PageLabel = nullptr;
 
     void Start() override;
-    void Update() override;
-    void OnDisable() override;
     void OnDestroy() override;
 
     void MoveLeft();
@@ -52,14 +50,11 @@ private:
     void Move(int step);
     void UpdateArrows();
     void PutAwayWaitingHolder();
-    // Arrow keys move the focus across the grid while it is on screen and no stage is loading.
-    void SetArrowKeys(bool on);
 
     int _page = 1;
     int _level = 0;
     int _maxPage = 0;
     bool _moving = false;
-    bool _arrowKeys = false;
 };
 
 }  // namespace quorvale

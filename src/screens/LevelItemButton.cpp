@@ -24,11 +24,16 @@ void LevelItemButton::UpdateValue(int level) {
     if (!_levelLbl) _levelLbl = Object().GetComponentInChildren<Label>();
 
     _status = UserData::GetStageStatus(level);
+    // A stage once cleared is open, whatever an older store says of it.
+    if (_status == static_cast<int>(StageStatus::Locked) && UserData::GetStageIsClear(level) == 1)
+        _status = static_cast<int>(StageStatus::Open);
     if (_status != static_cast<int>(StageStatus::Locked))
         EnableButton();
     else
         DisableButton();
     _level = level;
+    // The current stage's tile has the focus when the grid opens.
+    if (_button) _button->isDefault = _status == static_cast<int>(StageStatus::Current);
     const std::string look = "level_item_" + std::to_string(_status);
     if (_sprite) _sprite->spriteName = look;
     if (_levelLbl) _levelLbl->text = std::to_string(level);
@@ -48,8 +53,7 @@ void LevelItemButton::UpdateValue(int level) {
 void LevelItemButton::LateUpdate() { ShadeByState(_button, _sprite); }
 
 void LevelItemButton::OnClickButton() {
-    UserData::SetStageStatus(_level, StageStatus::Current);
-    UserData::SetCurrentStage(_level);
+    UserData::ChooseStage(_level);
     if (LevelController* levels = LevelController::Instance()) levels->ShowLoadingUI();
 }
 

@@ -22,7 +22,12 @@ void LoadingController::Start() {
     Engine::Current()->Tweens().StartSequence(std::move(wait), this);
 }
 
+void LoadingController::OnDisable() {
+    if (AdsController* ads = AdsController::Instance()) ads->ShowRectangle(false);
+}
+
 void LoadingController::OnDestroy() {
+    if (AdsController* ads = AdsController::Instance()) ads->ShowRectangle(false);
     if (Engine* engine = Engine::Current()) engine->Tweens().Kill(this);
 }
 

@@ -23,6 +23,8 @@ public:
     Label* LoadingLabel = nullptr;
 
     void Start() override;
+    // However the panel goes, the rectangle advertisement goes with it.
+    void OnDisable() override;
     void OnDestroy() override;
 
     bool Finished() const { return _finish; }

@@ -1,8 +1,10 @@
 #pragma once
-// The in-play line (stage, coins left, play time) and the keys of the panels: Enter plays from the
-// title, Enter goes on to the next stage and R retries on the result panels. The keys press the
-// panels' own buttons, so a key and a click do the same. While no move is being played, the arrow
-// keys move the canvas's focus between buttons.
+// The in-play line (stage, coins left, play time) and the shortcuts of the panels, which act only
+// on keys nothing above them took (an overlay, a focused button) and press the panels' own
+// buttons only while those can be pressed (shown, settled, enabled): Enter plays from the title,
+// Enter goes on to the next stage and R retries on the result panels, R resets in play. Escape is
+// back, one level: in play it pauses, on a result panel it goes home, on the stage grid or the
+// settings it goes back to the title, on the title it asks whether to exit.
 #include "platform/runtime/Behaviour.h"
 
 #include <string>
@@ -11,6 +13,7 @@ namespace quorvale {
 
 class ButtonAssisstant;
 class Label;
+class PauseMenu;
 
 class PlayStatus : public Behaviour {
 public:
@@ -21,12 +24,20 @@ public:
     ButtonAssisstant* Play = nullptr;
     ButtonAssisstant* Next = nullptr;
     ButtonAssisstant* ClearRetry = nullptr;
+    ButtonAssisstant* ClearHome = nullptr;
     ButtonAssisstant* OverRetry = nullptr;
+    ButtonAssisstant* OverHome = nullptr;
     ButtonAssisstant* Reset = nullptr;  // in play, R
+    PauseMenu* Pause = nullptr;
 
     void Update() override;
 
+    // Seconds until the clock's text (tenths of a second) next changes while it runs from `seconds`.
+    static double SecondsToNextTenth(double seconds);
+
 private:
+    void Back();
+
     int _stagePlayed = 0;
 };
 

@@ -1,25 +1,16 @@
 #include "screens/SceneNavigator.h"
 
-#include "platform/input/Input.h"
 #include "platform/native/NativeServices.h"
-#include "screens/Help.h"
 #include "screens/SceneNames.h"
 
 namespace quorvale {
 
 void SceneNavigator::Awake() {
-    Engine& engine = *Engine::Current();
-    engine.DontDestroyOnLoad(Object());
-    if (engine.CountObjectsOfType<SceneNavigator>() > 1) {
-        engine.Destroy(Object());
-        return;
-    }
+    if (KeepOnlyTheFirst(*this)) return;
     _currentScene = SceneNames::Title;
 }
 
-void SceneNavigator::Update() {
-    if (!Input::GetKeyDown(KeyCode::Escape) || _currentScene != SceneNames::Title) return;
-    if (HelpPage::TookEscape()) return;  // Escape closes the help page first
+void SceneNavigator::AskExit() {
     Native::Services().ShowAlert("Exit", "Are you sure you want to exit ?", "Cancel", "Exit", "",
                                  [](int w) { ShowAlertAction(w); });
 }

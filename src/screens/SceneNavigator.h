@@ -1,6 +1,5 @@
 #pragma once
-// Switches scenes by name for the buttons, survives scene changes, and turns the back key into an
-// exit question while the title scene is current.
+// Switches scenes by name for the buttons, survives scene changes, and asks the exit question.
 #include "platform/runtime/Singleton.h"
 
 #include <string>
@@ -15,7 +14,9 @@ public:
     void SetCurrentScene(const std::string& name) { _currentScene = name; }
 
     void Awake() override;
-    void Update() override;
+
+    // The exit question: "Exit" quits at once, Cancel or Escape goes back to the title.
+    void AskExit();
 
     // Replaces the current scene with sceneName at the start of the next frame.
     void LoadScene(const std::string& sceneName);

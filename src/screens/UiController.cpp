@@ -16,6 +16,16 @@ void UiController::Start() {
     Show(Level);
 }
 
+UiController::Strip UiController::StripShown() const {
+    const std::vector<SceneObject*>& anchor = _isGameOver ? Over : Title;
+    if (anchor.empty()) return Strip::Moving;
+    const float x = anchor.front()->GetTransform().LocalPosition().x;
+    if (x == 0.0f) return Strip::Title;
+    if (x == -MOVE_DISTANCE) return Strip::Level;
+    if (x == MOVE_DISTANCE && !_isGameOver) return Strip::Setting;
+    return Strip::Moving;
+}
+
 void UiController::ShowTitleUI() {
     if (!_isGameOver) {
         if (!Title.empty()) SlideTo(Title.front(), 0.0f);

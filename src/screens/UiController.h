@@ -32,6 +32,11 @@ public:
 
     bool IsGameOver() const { return _isGameOver; }
 
+    // Which panel of the strip is on the canvas: the title (the result panel after a loss), the
+    // stage grid or the settings; Moving while the strip slides.
+    enum class Strip { Title, Level, Setting, Moving };
+    Strip StripShown() const;
+
 private:
     static void Show(const std::vector<SceneObject*>& group);
     static void Hide(const std::vector<SceneObject*>& group);

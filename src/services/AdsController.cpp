@@ -17,10 +17,7 @@ const char* Word(bool flag) { return flag ? "True" : "False"; }
 }  // namespace
 
 void AdsController::Awake() {
-    Engine& engine = *Engine::Current();
-    engine.DontDestroyOnLoad(Object());
-    // The first facade stays; the copy a reloaded scene brings goes before it starts.
-    if (engine.CountObjectsOfType<AdsController>() >= 2) engine.Destroy(Object());
+    KeepOnlyTheFirst(*this);
 }
 
 void AdsController::Start() {

@@ -3,7 +3,6 @@
 #include "platform/log/Log.h"
 #include "platform/native/NativeServices.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/PngDecoder.h"
 #include "platform/runtime/SceneObject.h"
 #include "platform/runtime/Transform.h"
 #include "platform/ui/ImageWidget.h"
@@ -65,17 +64,13 @@ Routine CrossPromotion::GetRequest(std::string uri) {
 }
 
 Routine CrossPromotion::GetTexture() {
-    const HttpResponse response = co_await Client().Get(imageAddress);
-    if (response.networkError || response.HttpError()) {
+    // Fetched and decoded on the client's worker: a hostile picture costs the main thread nothing.
+    PictureResponse response = co_await Client().GetPicture(imageAddress, PngLimits{2048, 2048});
+    if (!response.image) {
         Log::Info("{}", response.error);
         co_return;
     }
-    std::string error;
-    auto decoded = DecodePng(response.body, error, PngLimits{2048, 2048});
-    if (!decoded) {
-        Log::Info("{}", error);
-        co_return;
-    }
+    auto& decoded = response.image;
     if (_texture) _texture->SetPixels(decoded->width, decoded->height, decoded->rgba);
     if (AdsController* ads = AdsController::Instance()) {
         RgbaImage image;

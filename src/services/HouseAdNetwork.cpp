@@ -2,7 +2,6 @@
 
 #include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/PngDecoder.h"
 #include "platform/ui/ImageWidget.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Label.h"
@@ -10,8 +9,6 @@
 #include "platform/runtime/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -205,18 +202,11 @@ const std::vector<HouseCreative>& HouseAdNetwork::Creatives() {
 
 HouseAdNetwork::HouseAdNetwork(Engine& engine, HouseAdSettings settings)
     : _engine(engine), _settings(settings), _random(settings.seed) {
+    HttpClient::Startup();
     _video = std::make_unique<HouseRewardedVideo>(*this);
-    _worker = std::thread([this] { Work(); });
 }
 
-HouseAdNetwork::~HouseAdNetwork() {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-    }
-    _wake.notify_all();
-    _worker.join();
-}
+HouseAdNetwork::~HouseAdNetwork() { _worker.Stop(); }
 
 void HouseAdNetwork::Initialize(const std::string& applicationId) {
     _initialized = true;
@@ -237,15 +227,19 @@ AdRewardedVideo& HouseAdNetwork::RewardedVideo() { return *_video; }
 
 void HouseAdNetwork::RequestLoad(std::function<void(const LoadOutcome&)> onMainThread) {
     ++_loadsRequested;
-    {
-        std::lock_guard lock(_mutex);
-        _jobs.push_back(Job{std::move(onMainThread)});
-    }
-    _wake.notify_one();
+    std::weak_ptr<char> life = _life;
+    _worker.Post([this, life, done = std::move(onMainThread)](const std::atomic<bool>& stop) mutable {
+        LoadOutcome outcome = Work(stop);
+        if (stop) return;
+        _engine.MainThread().Post([this, life, outcome = std::move(outcome), done = std::move(done)] {
+            if (life.expired()) return;
+            ++_loadsCompleted;
+            done(outcome);
+        });
+    });
 }
 
 HouseAdNetwork::LoadOutcome HouseAdNetwork::Decide() {
-    // Under _mutex.
     const int index = _decided++;
     LoadOutcome outcome;
     const auto scripted = static_cast<std::size_t>(index);
@@ -268,87 +262,28 @@ HouseAdNetwork::LoadOutcome HouseAdNetwork::Decide() {
     return outcome;
 }
 
-void HouseAdNetwork::Work() {
-    std::unique_lock lock(_mutex);
-    while (true) {
-        _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-        if (_stopping) return;
-        Job job = std::move(_jobs.front());
-        _jobs.pop_front();
-        std::string serverError;
-        if (!_settings.server.empty() && !_served) {
-            lock.unlock();
-            auto served = FetchCreatives(_settings.server, serverError);
-            lock.lock();
-            _served = std::move(served);
+HouseAdNetwork::LoadOutcome HouseAdNetwork::Work(const std::atomic<bool>& stop) {
+    // The list is fetched once; a failed fetch stands for a while instead of being repeated for
+    // every load.
+    const bool served = !_settings.server.empty();
+    if (served && !_served && std::chrono::steady_clock::now() >= _fetchAgainAt) {
+        std::string error;
+        _served = HouseAdServer::Fetch(_settings.server, stop, error);
+        if (!_served) {
+            _serverError = error;
+            _fetchAgainAt = std::chrono::steady_clock::now() + kRefetchAfter;
         }
-        LoadOutcome outcome = Decide();
-        if (!_settings.server.empty()) {
-            if (!_served) {
-                outcome = LoadOutcome{false, "Ad server: " + serverError, 0, nullptr};
-            } else if (outcome.filled) {
-                outcome.served = _served;
-                outcome.creative = outcome.creative % static_cast<int>(_served->size());
-            }
+    }
+    LoadOutcome outcome = Decide();
+    if (served) {
+        if (!_served) {
+            outcome = LoadOutcome{false, "Ad server: " + _serverError, 0, nullptr};
+        } else if (outcome.filled) {
+            outcome.served = _served;
+            outcome.creative = outcome.creative % static_cast<int>(_served->size());
         }
-        lock.unlock();
-        std::weak_ptr<char> life = _life;
-        _engine.MainThread().Post([this, life, outcome, done = std::move(job.onMainThread)] {
-            if (life.expired()) return;
-            ++_loadsCompleted;
-            done(outcome);
-        });
-        lock.lock();
     }
-}
-
-std::shared_ptr<const ServedCreatives> HouseAdNetwork::FetchCreatives(const std::string& server, std::string& error) {
-    const HttpLimits limits{3000, 8000, 2 * 1024 * 1024, 3};
-    std::string base = server;
-    if (!base.empty() && base.back() != '/') base += '/';
-    const HttpResponse list = HttpClient::Perform(HttpRequest(base + "creatives.json"), limits);
-    if (list.networkError || list.HttpError()) {
-        error = list.error;
-        return nullptr;
-    }
-    const nlohmann::json parsed = nlohmann::json::parse(list.body, nullptr, false);
-    if (!parsed.is_array() || parsed.empty()) {
-        error = "creatives.json is not a list of creatives";
-        return nullptr;
-    }
-    auto served = std::make_shared<ServedCreatives>();
-    // A few creatives are plenty; a longer list is cut.
-    for (const nlohmann::json& entry : parsed) {
-        if (served->size() >= 8) break;
-        if (!entry.is_object() || !entry.value("banner", nlohmann::json()).is_string() ||
-            !entry.value("card", nlohmann::json()).is_string())
-            continue;
-        ServedCreative creative;
-        creative.name = entry.value("name", nlohmann::json("served")).is_string() ? entry.value("name", "served") : "served";
-        const auto fetch = [&](const std::string& file, PngLimits caps, int& w, int& h, std::vector<std::uint8_t>& rgba) {
-            // Only plain names beside the list: nothing is fetched from elsewhere.
-            if (file.empty() || file.find('/') != std::string::npos || file.find(':') != std::string::npos) return false;
-            const HttpResponse picture = HttpClient::Perform(HttpRequest(base + file), limits);
-            if (picture.networkError || picture.HttpError()) return false;
-            std::string why;
-            auto decoded = DecodePng(picture.body, why, caps);
-            if (!decoded) return false;
-            w = decoded->width;
-            h = decoded->height;
-            rgba = std::move(decoded->rgba);
-            return true;
-        };
-        if (fetch(entry["banner"].get<std::string>(), PngLimits{1500, 300}, creative.bannerWidth, creative.bannerHeight,
-                  creative.banner) &&
-            fetch(entry["card"].get<std::string>(), PngLimits{1200, 1000}, creative.cardWidth, creative.cardHeight,
-                  creative.card))
-            served->push_back(std::move(creative));
-    }
-    if (served->empty()) {
-        error = "no creative of creatives.json could be fetched";
-        return nullptr;
-    }
-    return served;
+    return outcome;
 }
 
 void HouseAdNetwork::AddPicture(SceneObject& object, const LoadOutcome& outcome, bool banner, glm::vec2 centre,
@@ -419,6 +354,7 @@ void HouseAdNetwork::OpenFullScreen(const LoadOutcome& outcome, bool video, std:
     close.size = {300.0f, 100.0f};
     close.layer = kFullScreenLayer;
     close.SetEnabled(!video);
+    close.isDefault = true;
     close.OnClick([this] { CloseFullScreen(); });
     _closeButton = &close;
     _router.SetWidgets({_closeButton});
@@ -444,6 +380,11 @@ bool HouseAdNetwork::CloseFullScreen() {
 glm::vec2 HouseAdNetwork::ToCanvas(const glm::vec2& screen) const {
     const CanvasLayout layout(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
     return layout.ToCanvas(screen);
+}
+
+void HouseAdNetwork::Route(InputFrame& frame) {
+    for (std::size_t i = 0; i < frame.Events().size(); ++i)
+        if (!frame.IsUsed(i) && Take(frame.Events()[i])) frame.Use(i);
 }
 
 bool HouseAdNetwork::Take(const InputEvent& event) {
@@ -486,6 +427,8 @@ void HouseAdNetwork::BeginFrame() {
             if (auto rewarded = std::exchange(_onRewarded, {})) rewarded();
         }
     }
+    // The close button takes the focus once it can be pressed.
+    if (_closeButton) _router.SetWidgets({_closeButton});
     for (const InputEvent& event : events) {
         if (!_fullScreenRoot) break;
         switch (event.kind) {

@@ -4,28 +4,29 @@
 // objects of the persistent scene, so a scene load leaves them as they are.
 //
 // Loads run on a worker thread and their outcome reaches the view on the main thread, through
-// the engine's main-thread queue, where the view's events are raised. A load fails when the
+// the engine's main-thread queue, where the view's events are raised. With an ad server, its list
+// is fetched once; after a failed fetch loads fail with its reason until kRefetchAfter has passed.
+// Destroying the network cancels what its worker is fetching. A load fails when the
 // settings say so: a fill rate below 1 leaves some requests unfilled ("No fill"), and a number of
 // forced failures makes the first loads fail ("Forced failure").
 //
-// While an interstitial or video is up it takes the player's input: the window's run offers every
-// event to Take first. Its close button closes it (click, Return), and so does Escape (the
+// While an interstitial or video is up it takes the player's input: it is the layer of the input
+// chain under the alert dialog, and nothing beneath it sees what it takes. Its close button closes it (click, Return), and so does Escape (the
 // controller's B button arrives as Escape).
 #include "platform/input/Input.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/WorkerThread.h"
 #include "platform/ui/UiRouter.h"
 #include "services/AdNetwork.h"
+#include "services/HouseAdServer.h"
 
 #include <glm/vec2.hpp>
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorvale {
@@ -58,17 +59,7 @@ struct HouseCreative {
     std::string bannerSprite;
 };
 
-// A creative from the ad server: its two pictures, decoded.
-struct ServedCreative {
-    std::string name;
-    int bannerWidth = 0, bannerHeight = 0;
-    std::vector<std::uint8_t> banner;
-    int cardWidth = 0, cardHeight = 0;
-    std::vector<std::uint8_t> card;
-};
-using ServedCreatives = std::vector<ServedCreative>;
-
-class HouseAdNetwork : public AdNetwork, public EngineSystem {
+class HouseAdNetwork : public AdNetwork, public EngineSystem, public InputLayer {
 public:
     // Canvas layers: the banner and rectangle sit over the game's panels, the full-screen ads
     // over those and under the alert dialog.
@@ -89,8 +80,11 @@ public:
     std::unique_ptr<AdInterstitial> CreateInterstitial(const std::string& adUnitId) override;
     AdRewardedVideo& RewardedVideo() override;
 
-    // True when the event is the full-screen ad's: the caller must then keep it from the game.
+    // True when the event is the full-screen ad's: nothing beneath it may then see it.
     bool Take(const InputEvent& event);
+    int InputRank() const override { return kFullScreenAdRank; }
+    void Route(InputFrame& frame) override;
+    bool CoversPlay() const override { return IsFullScreenShowing(); }
     void BeginFrame() override;
     void OnObjectDestroyed(SceneObject& object) override;
 
@@ -117,17 +111,15 @@ public:
         // The ad server's creatives the index points into; null for the house ones.
         std::shared_ptr<const ServedCreatives> served;
     };
-    // The ad server's creatives fetched on the worker (null on error, with the reason).
-    static std::shared_ptr<const ServedCreatives> FetchCreatives(const std::string& server, std::string& error);
+    // How long a failed fetch of the ad server's list stands before the list is fetched again.
+    static constexpr std::chrono::seconds kRefetchAfter{60};
     void RequestLoad(std::function<void(const LoadOutcome&)> onMainThread);
     SceneObject* BuildInline(AdSize size, AdPosition position, const LoadOutcome& outcome);
     void OpenFullScreen(const LoadOutcome& outcome, bool video, std::function<void()> onClosed, std::function<void()> onRewarded);
 
 private:
-    struct Job {
-        std::function<void(const LoadOutcome&)> onMainThread;
-    };
-    void Work();
+    // Runs on the worker: the outcome of one load.
+    LoadOutcome Work(const std::atomic<bool>& stop);
     LoadOutcome Decide();
     // Adds the creative's picture to the object: a sprite for a house creative, the decoded
     // picture for a served one.
@@ -140,15 +132,14 @@ private:
     int _loadsRequested = 0;
     int _loadsCompleted = 0;
 
-    // Worker state, under _mutex.
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<Job> _jobs;
-    bool _stopping = false;
+    // Worker state, touched by the worker's jobs only.
     int _decided = 0;
     std::mt19937 _random;
     std::shared_ptr<const ServedCreatives> _served;
-    std::thread _worker;
+    std::string _serverError;
+    std::chrono::steady_clock::time_point _fetchAgainAt{};
+    // Stopped first thing in the destructor, before anything its jobs use goes.
+    WorkerThread _worker;
     // Gone with the network, so outcomes posted after it went are dropped.
     std::shared_ptr<char> _life = std::make_shared<char>();
 

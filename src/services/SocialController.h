@@ -1,10 +1,11 @@
 #pragma once
 // The social side of the game: scores and best times go to the player's own leaderboard (SQLite
-// in the data folder), which ShowLeaderboard shows as a panel; the share text is composed, put on
+// in the data folder), which ShowLeaderboard shows on the view the scene gives it; the share text is composed, put on
 // the clipboard and the player told where the screenshot is. One controller lives from the first
 // scene that holds it to the end of the run; a copy brought in by a reloaded scene removes itself.
 #include "platform/runtime/Singleton.h"
 #include "platform/prefs/LocalLeaderboard.h"
+#include "services/LeaderboardView.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,8 +20,8 @@ class SceneObject;
 
 class SocialController : public Singleton<SocialController> {
 public:
-    // Canvas layer of the leaderboard panel: over the game's panels, under the alert dialog.
-    static constexpr int kLayer = 85;
+    // Where the leaderboard shows; without one, ShowLeaderboard only composes its lines.
+    std::shared_ptr<LeaderboardView> View;
 
     std::string message = "Just try to move the box to it position. Don't hesitate and lose your patient !\nPlay Now \u27a1 ";
     std::string screenshotMessage = "I just solved stage {0} in #v.e.l.t #impossible ! Do you want to try ?\n";
@@ -42,8 +43,8 @@ public:
     // (or a second call to HideLeaderboard) removes it.
     void ShowLeaderboard();
     void HideLeaderboard();
-    bool IsLeaderboardShowing() const { return _panel != nullptr; }
-    Button* LeaderboardCloseButton() const { return _closeButton; }
+    bool IsLeaderboardShowing() const;
+    Button* LeaderboardCloseButton() const;
     // Composes the share text (the screenshot text when a screenshot file exists, the plain one
     // otherwise, the link after either), puts it on the clipboard and tells the player where the
     // screenshot is.
@@ -61,8 +62,6 @@ private:
     std::vector<std::string> ComposeLines();
 
     std::unique_ptr<LocalLeaderboard> _leaderboard;
-    SceneObject* _panel = nullptr;
-    Button* _closeButton = nullptr;
     std::vector<std::string> _lines;
     std::shared_ptr<char> _life = std::make_shared<char>();
 };

@@ -1,10 +1,13 @@
 #include "services/Ultility.h"
 
+#include "platform/files/DataFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/Png.h"
 #include "platform/render/ScreenCapture.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace quorvale {
@@ -43,7 +46,10 @@ Routine Ultility::Screenshot() {
         co_return;
     }
     const std::filesystem::path path = DataFolder() / ScreenshotName;
-    if (!Png::WriteFile(*png, path)) Log::Error("Screenshot: cannot write {}", path.string());
+    // Only ever a regular file: a FIFO or device planted under the name is refused, not waited on.
+    std::string error;
+    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    if (!WriteDataFile(path, bytes, false, error)) Log::Error("Screenshot: cannot write {}: {}", path.string(), error);
 }
 
 }  // namespace quorvale

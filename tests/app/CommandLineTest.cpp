@@ -1,4 +1,6 @@
 #include "app/lib/Application.h"
+#include "core/Stage.h"
+#include "support/TestName.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 using test::RunProcess;
 using test::TempDir;
+
+const std::string kStageRange = "stage must be 1 to " + std::to_string(STAGE_COUNT);
 
 struct ParseCase {
     std::vector<std::string> args;
@@ -43,9 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{{"--bogus"}, 2, "--bogus"}, ParseCase{{"--data-dir"}, 2, "--data-dir"},
                       ParseCase{{"--headless", "--moves", "RRX"}, 2, "unknown move 'X'"},
                       ParseCase{{"--moves", "R"}, 2, "--headless"},
-                      ParseCase{{"--headless", "--stage", "0", "--json"}, 2, "stage must be 1 to 82"},
-                      ParseCase{{"--stage", "83"}, 2, "stage must be 1 to 82"},
-                      ParseCase{{"--headless", "--stage", "-4"}, 2, "stage must be 1 to 82"},
+                      ParseCase{{"--headless", "--stage", "0", "--json"}, 2, kStageRange},
+                      ParseCase{{"--stage", std::to_string(STAGE_COUNT + 1)}, 2, kStageRange},
+                      ParseCase{{"--headless", "--stage", "-4"}, 2, kStageRange},
                       ParseCase{{"--stage", "two"}, 2, "--stage"},
                       ParseCase{{"--headless", "--eager"}, 2, "go with --moves"},
                       ParseCase{{"--stage", "3"}, -1, ""},
@@ -58,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{{"--size", "1920x1080x2"}, 2, "WIDTHxHEIGHT"},
                       ParseCase{{"--size", "100x100"}, 2, "at least"},
                       ParseCase{{"--size", "99999x800"}, 2, "at most"},
-                      ParseCase{{"--headless", "--size", "800x900"}, 2, "--headless"}));
+                      ParseCase{{"--headless", "--size", "800x900"}, 2, "--headless"}),
+    [](const ::testing::TestParamInfo<ParseCase>& param) {
+        std::string args;
+        for (const std::string& a : param.param.args) args += (a == QUORVALE_BINARY ? std::string("binary") : a) + " ";
+        return test::TestName(args);
+    });
 
 TEST(Binary, RunsFramesHeadlessAndKeepsItsStoreInTheDataFolder) {
     TempDir dir;

@@ -186,3 +186,62 @@ TEST(HostileInput, AReplayRemovesTheScratchFoldersOfKilledReplays) {
 
 }  // namespace
 }  // namespace quorvale
+
+namespace quorvale {
+namespace {
+
+// Every line of a program's stderr is well-formed UTF-8 without control bytes.
+void ExpectEscaped(const std::string& err) {
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        for (std::string_view rest = line; !rest.empty();) {
+            const std::size_t length = Utf8Length(rest);
+            const auto c = static_cast<unsigned char>(rest.front());
+            const bool control = length == 1 && (c < 0x20 || c == 0x7f);
+            const bool c1 = length == 2 && c == 0xc2 && static_cast<unsigned char>(rest[1]) < 0xa0;
+            ASSERT_FALSE(length == 0 || control || c1) << "raw bytes in: " << Printable(line);
+            rest.remove_prefix(length);
+        }
+    }
+}
+
+// Three gigabytes that take no room: the replay refuses them by their size, before reading or
+// copying a byte, and fails with the reason.
+TEST(HostileInput, AStageFileLargerThanTheLimitIsRefusedUncopied) {
+    TempDir dir;
+    const fs::path big = dir / "big.json";
+    std::ofstream(big) << "{}";
+    fs::resize_file(big, 3ull << 30);
+    const auto started = std::chrono::steady_clock::now();
+    const auto run = RunProcess({QUORVALE_BINARY, "--headless", "--json", "--moves", "R", "--stage-file", big.string()},
+                                {{"TMPDIR", dir.Path().string()}});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("more than the 2097152 bytes allowed"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << "a refused file has no report";
+}
+
+// Paths and file contents with control bytes, broken UTF-8 and line breaks reach the terminal
+// escaped: in the store's error line and in a stage file's parse error.
+TEST(HostileInput, OutsideTextInMessagesIsEscaped) {
+    TempDir dir;
+    std::ofstream(dir / "plain") << "x";
+    const std::string hostile = "\x1b[2J\xff\nname";
+    // Under a plain file, so the data folder cannot be made and the store says why, naming it.
+    const std::string dataDir = (dir / "plain" / hostile).string();
+    const auto game = RunProcess({"/usr/bin/timeout", "30", QUORVALE_BINARY, "--headless", "--frames", "3",
+                                  "--data-dir", dataDir});
+    EXPECT_NE(game.err.find("\\x1b[2J\\xff\\nname"), std::string::npos) << Printable(game.err);
+    ExpectEscaped(game.err);
+
+    const fs::path stage = dir / "stage.json";
+    std::ofstream(stage, std::ios::binary) << "{\"a\": \xff\xfe\x1b[31m }";
+    const auto replay = RunProcess({"/usr/bin/timeout", "30", QUORVALE_BINARY, "--headless", "--json", "--moves", "R",
+                                    "--stage-file", stage.string()});
+    EXPECT_EQ(replay.status, 1) << Printable(replay.err);
+    EXPECT_NE(replay.err.find("last read: '\"a\": \\xff"), std::string::npos) << Printable(replay.err);
+    ExpectEscaped(replay.err);
+}
+
+}  // namespace
+}  // namespace quorvale

@@ -1,8 +1,8 @@
 // The alert dialog in the real binary, answered with real mouse clicks on canvas points.
 #include "support/Process.h"
+#include "support/PngFile.h"
 #include "support/TempDir.h"
 
-#include <SDL_image.h>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ constexpr const char* kExit = "516 579";
 
 // The colour at a canvas point of a screenshot of the 450 x 800 window.
 SDL_Color At(const std::filesystem::path& file, float canvasX, float canvasY) {
-    SDL_Surface* loaded = IMG_Load(file.c_str());
+    SDL_Surface* loaded = test::LoadPngSurface(file);
     if (!loaded) return {0, 0, 0, 0};
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
     SDL_FreeSurface(loaded);

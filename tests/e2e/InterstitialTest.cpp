@@ -1,9 +1,9 @@
 // The interstitial in the real game: stage 1 cleared once the 40 s cooldown has run out shows it
 // 1.5 s after the clear, and a click on its close button takes it away.
 #include "support/Process.h"
+#include "support/PngFile.h"
 #include "support/TempDir.h"
 
-#include <SDL_image.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct Mean {
     int r = 0, g = 0, b = 0;
 };
 Mean Around(const std::filesystem::path& file, int x, int y, int radius = 8) {
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load(file.c_str()), SDL_FreeSurface);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(test::LoadPngSurface(file), SDL_FreeSurface);
     if (!loaded) return {-1, -1, -1};
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB24, 0),
                                                              SDL_FreeSurface);

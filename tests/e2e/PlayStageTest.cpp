@@ -1,9 +1,9 @@
 // The real binary in a real window (under Xvfb in CI), played with scripted input events.
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "support/PngFile.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
-#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct Rgb {
 // A decoded screenshot.
 class Shot {
 public:
-    explicit Shot(const std::filesystem::path& file) : _surface(IMG_Load(file.c_str()), SDL_FreeSurface) {
+    explicit Shot(const std::filesystem::path& file) : _surface(test::LoadPngSurface(file), SDL_FreeSurface) {
         if (_surface) _surface.reset(SDL_ConvertSurfaceFormat(_surface.get(), SDL_PIXELFORMAT_RGB24, 0));
     }
     bool IsLoaded() const { return _surface != nullptr; }

@@ -1,9 +1,9 @@
 // The screens worked by real mouse clicks and keys in the real binary's window: the title, the
 // settings switch, play to a clear, the stars of the result, Next, Home, Retry and Reset.
 #include "support/Process.h"
+#include "support/PngFile.h"
 #include "support/TempDir.h"
 
-#include <SDL_image.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -50,7 +50,7 @@ std::vector<std::string> Panels(const nlohmann::json& state) {
 // How many of the result's three stars show filled (gold) in a 450 × 800 screenshot: the star
 // picture's centres lie at canvas (249, 815), (375, 815) and (501, 815), 0.6 pixels a unit.
 int GoldStars(const std::filesystem::path& file) {
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> shot(IMG_Load(file.c_str()), SDL_FreeSurface);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> shot(test::LoadPngSurface(file), SDL_FreeSurface);
     if (!shot) return -1;
     shot.reset(SDL_ConvertSurfaceFormat(shot.get(), SDL_PIXELFORMAT_RGB24, 0));
     int gold = 0;

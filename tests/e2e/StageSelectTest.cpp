@@ -2,10 +2,10 @@
 // to the grid, a page right and back, a locked stage that stays shut, then stage 2 through the
 // loading screen and played to a clear.
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "support/PngFile.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
-#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct Rgb {
 // A screenshot of the 450 × 800 window, read at canvas points (750 × 1334, origin bottom-left).
 class Screen {
 public:
-    explicit Screen(const std::filesystem::path& file) : _surface(IMG_Load(file.c_str()), SDL_FreeSurface) {
+    explicit Screen(const std::filesystem::path& file) : _surface(test::LoadPngSurface(file), SDL_FreeSurface) {
         if (_surface) _surface.reset(SDL_ConvertSurfaceFormat(_surface.get(), SDL_PIXELFORMAT_RGB24, 0));
     }
     bool IsLoaded() const { return _surface != nullptr; }

@@ -1,6 +1,7 @@
 // The hint, the dead-end note and the best time, played through the real game scene: the model
 // the hints come from must read the live board as the game holds it.
 #include "game/GameHarness.h"
+#include "core/Stage.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "progress/StageRecords.h"
 #include "progress/UserData.h"
@@ -28,7 +29,7 @@
 namespace quorvale::test {
 namespace {
 
-constexpr int kStages = 82;
+constexpr int kStages = STAGE_COUNT;
 constexpr float kFrame = 1.0f / 60.0f;
 
 std::string ShippedText(int n) {

@@ -1,4 +1,5 @@
 #include "game/ScreensFixture.h"
+#include "core/Stage.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UiSystem.h"
@@ -126,9 +127,13 @@ TEST_F(ScreensTest, TheTitleButtonsOpenTheirPagesAndTheStanding) {
     SocialController* social = SocialController::Instance();
     ASSERT_NE(social, nullptr);
     EXPECT_TRUE(social->IsLeaderboardShowing());
-    EXPECT_THAT(social->LeaderboardLines(), ::testing::Contains("Stages cleared: 2 / 82 \u00b7 Stars: 5"))
+    EXPECT_THAT(social->LeaderboardLines(), ::testing::Contains("Stages cleared: 2 / " + std::to_string(STAGE_COUNT) + " \u00b7 Stars: 5"))
         << "an unplayed stage's rate of 1 is not counted";
     EXPECT_THAT(Events(), ElementsAre("Title_Ranking"));
+    ASSERT_NE(social->LeaderboardCloseButton(), nullptr);
+    EXPECT_TRUE(social->LeaderboardCloseButton()->Click());
+    h.Step();
+    EXPECT_FALSE(social->IsLeaderboardShowing());
 }
 
 TEST_F(ScreensTest, SettingsAndBackSlideTheStrip) {
@@ -144,9 +149,12 @@ TEST_F(ScreensTest, SettingsAndBackSlideTheStrip) {
     EXPECT_EQ(Ui().Level.front()->GetTransform().LocalPosition().x, 0.0f);
 }
 
-// The names of the objects Tab visits, from the first press until the focus comes round again.
+// The names of the objects Tab visits, from the focused one (the panel's main button) or the first
+// press until the focus comes round again.
 std::vector<std::string> TabRound(GameHarness& h) {
     std::vector<std::string> visited;
+    h.Step();
+    if (const Button* focused = UiSystem::Current()->Router().Focused()) visited.push_back(focused->Object().name);
     for (int i = 0; i < 20; ++i) {
         h.Key(KeyCode::Tab);
         Button* focused = UiSystem::Current()->Router().Focused();

@@ -1,4 +1,5 @@
 #include "game/GameHarness.h"
+#include "core/Stage.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/render/Animator.h"
 #include "progress/UserData.h"
@@ -134,7 +135,7 @@ TEST(Outcome, StarsFollowThePlayTime) {
         int stars;
     };
     for (const Case& c : {Case{12, 15.0f, 3}, Case{12, 15.01f, 2}, Case{12, 30.0f, 2}, Case{12, 30.5f, 1},
-                          Case{51, 20.0f, 3}, Case{51, 35.0f, 2}, Case{50, 20.0f, 2}, Case{82, 400.0f, 1}})
+                          Case{51, 20.0f, 3}, Case{51, 35.0f, 2}, Case{50, 20.0f, 2}, Case{STAGE_COUNT, 400.0f, 1}})
         EXPECT_EQ(GameController::RatingFor(c.stage, c.seconds), c.stars) << c.stage << " at " << c.seconds;
 }
 
@@ -183,14 +184,14 @@ TEST(Outcome, RateOpensTheGamesStorePageAndLaterChangesNothing) {
 }
 
 TEST(Outcome, TheCurrentStageAdvancesAndStaysAtTheLast) {
-    for (const auto& [stage, next] : {std::pair{81, 82}, std::pair{82, 82}}) {
+    for (const auto& [stage, next] : {std::pair{STAGE_COUNT - 1, STAGE_COUNT}, std::pair{STAGE_COUNT, STAGE_COUNT}}) {
         GameHarness h;
         h.Load(kTwoCoins, stage);
         h.Swipe('R');
         h.RunSeconds(1.0f);
         EXPECT_EQ(UserData::GetCurrentStage(), next);
         EXPECT_EQ(UserData::GetStageStatus(next), 2);
-        EXPECT_TRUE(h.Native().Alerts().empty()) << "81 and 82 are no tenth stages";
+        EXPECT_TRUE(h.Native().Alerts().empty()) << "the last two are no tenth stages";
     }
 }
 

@@ -17,11 +17,11 @@ std::string Fixture(int stage) {
     return std::string(QUORVALE_FIXTURES) + "/stages/Data/Stage_" + std::to_string(stage) + ".json";
 }
 
-nlohmann::json Replay(const std::vector<std::string>& args) {
+nlohmann::json Replay(const std::vector<std::string>& args, int status = 0) {
     std::vector<std::string> argv{QUORVALE_BINARY, "--headless", "--json"};
     argv.insert(argv.end(), args.begin(), args.end());
     const ProcessResult run = RunProcess(argv);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, status) << run.err;
     return nlohmann::json::parse(run.out, nullptr, false);
 }
 
@@ -56,8 +56,9 @@ TEST(Replay, AStageWithoutCoinsHasNoBoard) {
     // It could never be cleared: the checker refuses it, and the game does not play it.
     TempDir dir;
     WriteSketch(dir.Path(), 5, {"####", "#S.#", "####"});
+    // The report is printed, and the run fails, as for a file that does not load.
     const auto report =
-        Replay({"--stage-file", (dir / "Data" / "Stage_5.json").string(), "--stage", "5", "--moves", "R"});
+        Replay({"--stage-file", (dir / "Data" / "Stage_5.json").string(), "--stage", "5", "--moves", "R"}, 1);
     EXPECT_EQ(report["outcome"], "no-board");
     EXPECT_EQ(report["rating"], nullptr);
 }
@@ -117,7 +118,8 @@ TEST(Replay, AFileThatDoesNotLoadHasNoBoard) {
     TempDir dir;
     const auto broken = dir / "broken.json";
     std::ofstream(broken) << "{ not json";
-    const auto report = Replay({"--stage-file", broken.string(), "--moves", "R"});
+    // The report is printed, and the run fails.
+    const auto report = Replay({"--stage-file", broken.string(), "--moves", "R"}, 1);
     EXPECT_EQ(report["outcome"], "no-board");
     EXPECT_EQ(report["moves"][0]["result"], "ignored");
 }

@@ -1,4 +1,5 @@
 #include "audio/SoundController.h"
+#include "core/Stage.h"
 #include "game/ScreensFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/native/HeadlessNativeServices.h"
@@ -176,20 +177,21 @@ TEST_F(StageJump, F9OpensThePanelWithTheCurrentStageAndFifteenPlaysStageFifteen)
     h.Key(KeyCode::F9);
     ASSERT_TRUE(Panel().ActiveSelf());
     EXPECT_EQ(Jump().inputfield->text, "4");
-    const int status = UserData::GetStageStatus(15);
     Jump().inputfield->text = " +15 ";
     Jump().inputfield->Submit();
     EXPECT_EQ(UserData::GetCurrentStage(), 15);
     h.Step();
     EXPECT_EQ(h.Game().CurrentStage, 15);
-    EXPECT_EQ(UserData::GetStageStatus(15), status) << "the jump changes no stage's status";
+    EXPECT_EQ(UserData::GetStageStatus(15), 2) << "the stage jumped to is the one current stage";
+    EXPECT_EQ(UserData::GetStageStatus(4), 1);
 }
 
 TEST_F(StageJump, TextThatIsNoStageIsRefusedOnThePanel) {
     Open(kClearBoard, 4, true);
     h.Key(KeyCode::F9);
     GameController* game = &h.Game();
-    for (const char* text : {"abc", "0", "83", "1.5", "", "-3", "12x"}) {
+    for (const std::string& text : {std::string("abc"), std::string("0"), std::to_string(STAGE_COUNT + 1), std::string("1.5"),
+                                    std::string(), std::string("-3"), std::string("12x")}) {
         Jump().inputfield->text = text;
         Jump().inputfield->Submit();
         h.Step();
@@ -198,7 +200,7 @@ TEST_F(StageJump, TextThatIsNoStageIsRefusedOnThePanel) {
         EXPECT_EQ(&h.Game(), game) << text << " loaded nothing";
     }
     EXPECT_EQ(Cheat::Refusal("abc"), "Type a stage number.");
-    EXPECT_EQ(Cheat::Refusal("83"), "Stages go from 1 to 82.");
+    EXPECT_EQ(Cheat::Refusal(std::to_string(STAGE_COUNT + 1)), "Stages go from 1 to " + std::to_string(STAGE_COUNT) + ".");
     h.Key(KeyCode::F9);
     EXPECT_FALSE(Panel().ActiveSelf()) << "F9 closes it again";
 }
@@ -218,7 +220,7 @@ TEST(StageJumpText, WholeNumbersWithSignAndBlanks) {
             EXPECT_EQ(*got, *c.value) << c.text;
         }
     }
-    EXPECT_GT(*Cheat::ParseWhole("99999999999999999999999"), 82) << "a long number stays large";
+    EXPECT_GT(*Cheat::ParseWhole("99999999999999999999999"), STAGE_COUNT) << "a long number stays large";
 }
 
 }  // namespace

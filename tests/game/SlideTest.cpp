@@ -1,10 +1,12 @@
 #include "game/GameHarness.h"
+#include "support/TestName.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/render/Animator.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -172,7 +174,11 @@ INSTANTIATE_TEST_SUITE_P(Ties, SwipeChoice,
                                            TieCase{170, 10, 170, 10, Direction::Left},
                                            TieCase{90, 90, 45, 45, Direction::Up},
                                            TieCase{90, 90, 45, 44, Direction::Down},
-                                           TieCase{0, 0, 0, 0, Direction::Left}));
+                                           TieCase{0, 0, 0, 0, Direction::Left}),
+                         [](const ::testing::TestParamInfo<TieCase>& param) {
+                             const TieCase& c = param.param;
+                             return test::TestName(fmt::format("R{} L{} U{} D{}", c.aR, c.aL, c.aU, c.aD));
+                         });
 
 }  // namespace
 }  // namespace quorvale::test

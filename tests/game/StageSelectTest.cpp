@@ -1,6 +1,7 @@
 // The stage selection and its loading panel in the real game scene, worked through the canvas
 // input as a player would.
 #include "game/GameHarness.h"
+#include "core/Stage.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/render/Label.h"
 #include "platform/ui/Button.h"
@@ -88,6 +89,15 @@ std::vector<int> Shown(const std::vector<LevelItemButton*>& page) {
     return stages;
 }
 
+// The last page's first stage, and the stages a page starting at `first` shows (0 for an empty place).
+constexpr int kLastPage = (STAGE_COUNT + 8) / 9;
+constexpr int kLastPageFirst = (kLastPage - 1) * 9 + 1;
+std::vector<int> PageFrom(int first) {
+    std::vector<int> stages;
+    for (int n = first; n < first + 9; ++n) stages.push_back(n <= STAGE_COUNT ? n : 0);
+    return stages;
+}
+
 struct StartCase {
     int current;
     int page;
@@ -100,8 +110,8 @@ TEST_F(StageSelect, TheGridOpensOnThePageOfTheCurrentStage) {
         {1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}, false, true},
         {9, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}, false, true},
         {10, 2, {10, 11, 12, 13, 14, 15, 16, 17, 18}, {19, 20, 21, 22, 23, 24, 25, 26, 27}, true, true},
-        {80, 9, {73, 74, 75, 76, 77, 78, 79, 80, 81}, {82, 0, 0, 0, 0, 0, 0, 0, 0}, true, true},
-        {82, 10, {82, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, true, false},
+        {kLastPageFirst - 2, kLastPage - 1, PageFrom(kLastPageFirst - 9), PageFrom(kLastPageFirst), true, true},
+        {STAGE_COUNT, kLastPage, PageFrom(kLastPageFirst), PageFrom(kLastPageFirst + 9), true, false},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE("current stage " + std::to_string(c.current));
@@ -191,14 +201,14 @@ TEST_F(StageSelect, PagesTakeTurnsOnTheTwoHoldersAndAPressDuringASlideIsIgnored)
     EXPECT_EQ(X(levels.TabA), 450.0f);
 }
 
-TEST_F(StageSelect, TheLastPageHoldsStage82AloneAndHidesTheRightArrow) {
-    Open(73);
+TEST_F(StageSelect, TheLastPageHoldsTheLastStagesAndHidesTheRightArrow) {
+    Open(kLastPageFirst - 9);
     ShowStages();
     LevelController& levels = Levels();
     Click(*levels.ButtonRight);
     h.RunSeconds(0.3f);
-    EXPECT_EQ(levels.Page(), 10);
-    EXPECT_EQ(Shown(levels.PageB), (std::vector<int>{82, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(levels.Page(), kLastPage);
+    EXPECT_EQ(Shown(levels.PageB), PageFrom(kLastPageFirst));
     EXPECT_FALSE(levels.ButtonRight->ActiveSelf());
     EXPECT_TRUE(levels.ButtonLeft->ActiveSelf());
 }
@@ -219,7 +229,7 @@ TEST_F(StageSelect, StageNumberDigitsLightTheirPlaces) {
         int stage;
         int first, second;
     };
-    for (const Case c : {Case{5, 0, 5}, Case{47, 4, 7}, Case{82, 8, 2}, Case{10, 1, 0}}) {
+    for (const Case c : {Case{5, 0, 5}, Case{47, 4, 7}, Case{STAGE_COUNT, STAGE_COUNT / 10, STAGE_COUNT % 10}, Case{10, 1, 0}}) {
         SCOPED_TRACE(c.stage);
         Open(c.stage);
         auto* number = FindAnyObjectOfType<StageNumberController>();
@@ -286,12 +296,11 @@ TEST_F(StageSelect, ChoosingAStageShowsTheLoadingPanelForThreeSecondsThenPlaysIt
 TEST_F(StageSelect, TheTitleButtonOpensTheGridAndTheBackButtonReturns) {
     Open(1);
     UiController& ui = Ui();
-    UiSystem& canvas = *UiSystem::Current();
     Click(Named(*ui.Title.front(), "LevelButton"));
     h.RunSeconds(0.3f);
     EXPECT_EQ(ui.Level.front()->GetTransform().LocalPosition().x, 0.0f);
     EXPECT_EQ(ui.Title.front()->GetTransform().LocalPosition().x, -750.0f);
-    EXPECT_TRUE(canvas.arrowKeys) << "arrow keys move the focus across the grid";
+    EXPECT_FALSE(Input::ArrowsClaimed()) << "arrow keys move the focus across the grid";
 
     Click(Named(*ui.Level.front(), "TitleBackButton"));
     h.RunSeconds(0.3f);
@@ -305,8 +314,10 @@ TEST_F(StageSelect, TheKeyboardChoosesAStageWithoutStartingTheBoardBelow) {
     Open(2);
     WriteStage(2);
     ShowStages();
-    h.Key(KeyCode::Tab);
-    ASSERT_EQ(UiSystem::Current()->Router().Focused(), Levels().PageA[0]->GetButton()) << "focus starts at stage 1";
+    ASSERT_EQ(UiSystem::Current()->Router().Focused(), Levels().PageA[1]->GetButton())
+        << "the grid opens with the focus on the current stage";
+    h.Key(KeyCode::Left);
+    ASSERT_EQ(UiSystem::Current()->Router().Focused(), Levels().PageA[0]->GetButton());
     h.Key(KeyCode::Right);
     EXPECT_EQ(UiSystem::Current()->Router().Focused(), Levels().PageA[1]->GetButton());
     h.Key(KeyCode::Return);

@@ -1,4 +1,5 @@
 #include "progress/UserData.h"
+#include "core/Stage.h"
 
 #include "platform/log/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
@@ -46,7 +47,7 @@ TEST_F(UserDataTest, AFreshStoreReadsTheDefaultsAndReadingWritesNothing) {
         {"current stage", [] { return UserData::GetCurrentStage(); }, 1},
         {"status of stage 1", [] { return UserData::GetStageStatus(1); }, 2},
         {"status of stage 2", [] { return UserData::GetStageStatus(2); }, 0},
-        {"status of stage 82", [] { return UserData::GetStageStatus(82); }, 0},
+        {"status of the last stage", [] { return UserData::GetStageStatus(STAGE_COUNT); }, 0},
         {"stars of stage 5", [] { return UserData::GetStageRate(5); }, 1},
         {"clear of stage 1", [] { return UserData::GetStageIsClear(1); }, 0},
         {"won't show rate dialog", [] { return int(UserData::WontShowRateDialog()); }, 0},
@@ -155,12 +156,22 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"FreshInstall", {}, 3, 2, {{1, 1}, {3, 2}}},
         SweepCase{"StageAlreadyCurrent", {{1, 1}, {2, 1}, {4, 2}}, 4, 2, {{1, 1}, {2, 1}, {4, 2}}},
         SweepCase{"OpenStageBecomesCurrent", {{1, 1}, {5, 2}, {6, 1}}, 6, 2, {{1, 1}, {5, 1}, {6, 2}}},
-        SweepCase{"LastStageIsSwept", {{1, 1}, {82, 2}}, 10, 2, {{1, 1}, {82, 1}, {10, 2}}},
+        SweepCase{"LastStageIsSwept", {{1, 1}, {STAGE_COUNT, 2}}, 10, 2, {{1, 1}, {STAGE_COUNT, 1}, {10, 2}}},
         SweepCase{"EveryCurrentStageIsLowered", {{1, 2}, {9, 2}, {40, 2}}, 4, 2, {{1, 1}, {9, 1}, {40, 1}, {4, 2}}},
         SweepCase{"OpeningTouchesNothingElse", {}, 5, 1, {{5, 1}}},
         SweepCase{"LockingTouchesNothingElse", {{1, 1}, {7, 2}, {8, 1}}, 7, 0, {{1, 1}, {7, 0}, {8, 1}}},
         SweepCase{"ValueOneLeavesTheCurrentStage", {{1, 1}, {7, 2}}, 3, 1, {{1, 1}, {3, 1}, {7, 2}}}),
     [](const ::testing::TestParamInfo<SweepCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(UserDataTest, ChoosingAStageIsOneCommitOfItsStatusAndTheCurrentStage) {
+    UserData::SetStageStatus(4, 2);
+    const int flushes = store->FlushCount();
+    UserData::ChooseStage(9);
+    EXPECT_EQ(store->FlushCount(), flushes + 1) << "a kill between two commits would leave them apart";
+    EXPECT_EQ(UserData::GetCurrentStage(), 9);
+    EXPECT_EQ(UserData::GetStageStatus(9), 2);
+    EXPECT_EQ(UserData::GetStageStatus(4), 1) << "one stage is current";
+}
 
 TEST_F(UserDataTest, StageOneIsCurrentOnlyUntilItsStatusIsStored) {
     EXPECT_EQ(UserData::GetStageStatus(1), 2);
@@ -172,7 +183,7 @@ TEST_F(UserDataTest, StageOneIsCurrentOnlyUntilItsStatusIsStored) {
 }
 
 TEST_F(UserDataTest, AStoredCurrentStageOutsideTheSetReadsAsTheNearestStage) {
-    for (const auto& [stored, read] : {std::pair{83, 82}, {5000, 82}, {0, 1}, {-7, 1}, {40, 40}}) {
+    for (const auto& [stored, read] : {std::pair{STAGE_COUNT + 1, STAGE_COUNT}, {5000, STAGE_COUNT}, {0, 1}, {-7, 1}, {40, 40}}) {
         store->SetInt("CURRENT_STAGE", stored);
         EXPECT_EQ(UserData::GetCurrentStage(), read) << "stored " << stored;
     }
@@ -310,8 +321,9 @@ struct UnlockCase {
 };
 
 TEST_F(UserDataTest, SetUnlockStageHasOnlyUpperBounds) {
+    constexpr int kPast = STAGE_COUNT + 1;
     const std::vector<UnlockCase> cases = {
-        {83, 1, false}, {1, 83, false}, {83, 83, false}, {82, 82, true}, {0, 82, true},
+        {kPast, 1, false}, {1, kPast, false}, {kPast, kPast, false}, {STAGE_COUNT, STAGE_COUNT, true}, {0, STAGE_COUNT, true},
         {-5, -200, true}, {3, 0, true},  {0, 0, false},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "puzzle/StageDataObject.h"
+#include "core/Stage.h"
 
 #include "platform/assets/AssetLoader.h"
 #include "platform/log/Log.h"
@@ -85,7 +86,7 @@ TEST(StagePathTest, IsTheStageNumberInDecimalWithoutLeadingZeros) {
     EXPECT_EQ(StagePath(1), "Data/Stage_1");
     EXPECT_EQ(StagePath(7), "Data/Stage_7");
     EXPECT_EQ(StagePath(10), "Data/Stage_10");
-    EXPECT_EQ(StagePath(82), "Data/Stage_82");
+    EXPECT_EQ(StagePath(123), "Data/Stage_123");
 }
 
 TEST(StageDataObjectTest, LoadsAStageFileIntoTheElevenFields) {
@@ -117,7 +118,7 @@ TEST(StageDataObjectTest, LoadsAStageFileIntoTheElevenFields) {
 TEST(StageDataObjectTest, AStageWithoutAFileIsNothingAndLogsNothing) {
     ScopedRoot root(kFixtureRoot);
     LogCapture capture;
-    for (int stage : {0, 5, 83, -1}) EXPECT_EQ(LoadStage(stage), nullptr) << stage;
+    for (int stage : {0, 5, STAGE_COUNT + 1, -1}) EXPECT_EQ(LoadStage(stage), nullptr) << stage;
     EXPECT_TRUE(capture.Lines().empty());
 }
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace quorvale {
@@ -99,6 +100,86 @@ TEST_F(AdServerTest, BadListsFailTheLoadsWithinTheReloadRule) {
         }
     }
     EXPECT_EQ(log.Count(LogLevel::Info, "KVD Banner failed to load: Ad server"), 16);
+}
+
+// Runs a fresh network with a banner on the server until `loads` loads have completed (or a
+// second has gone).
+void RunLoads(const std::string& server, int loads) {
+    Engine fresh;
+    HouseAdSettings settings;
+    settings.server = server;
+    HouseAdNetwork& network = fresh.AddSystem<HouseAdNetwork>(fresh, settings);
+    AdmobBanner banner(network);
+    for (int i = 0; i < 500 && network.LoadsCompleted() < loads; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        fresh.Frame(0.02f);
+    }
+    EXPECT_EQ(network.LoadsCompleted(), loads);
+}
+
+// A name nested 150,000 arrays deep is refused by its depth before it is built (it used to be
+// copied recursively on the worker's stack and crash the game); nesting within the cap under a
+// key that is not read is harmless.
+TEST_F(AdServerTest, DeeplyNestedListsAreRefusedByTheirDepth) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        std::string list;
+        bool served;
+    } cases[] = {
+        {R"([{"name": )" + nested(150000) + R"(, "banner": "banner.png", "card": "card.png"}])", false},
+        {R"([{"name": "n", "extra": )" + nested(10) + R"(, "banner": "banner.png", "card": "card.png"}])", true},
+    };
+    for (const Case& c : cases) {
+        list = c.list;
+        log.Clear();
+        RunLoads(server.Url("/ads"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Info, "KVD Banner failed to load: Ad server: creatives.json nests deeper"),
+                  c.served ? 0 : 1);
+    }
+}
+
+// A list of fifty creatives whose pictures all fail: the list is fetched once for every load, and
+// at most eight creatives are tried (it used to be fetched again, and every entry tried, per load).
+TEST_F(AdServerTest, AFailingListIsFetchedOnceAndTriedAFewTimes) {
+    std::atomic<int> pictureHits{0};
+    server.Routes().Get(R"(/ads/missing-\d+\.png)", [&pictureHits](const httplib::Request&, httplib::Response& res) {
+        ++pictureHits;
+        res.status = 404;
+    });
+    list = "[";
+    for (int i = 0; i < 50; ++i)
+        list += std::string(i ? "," : "") + R"({"banner": "missing-)" + std::to_string(i) + R"(.png", "card": "card.png"})";
+    list += "]";
+    RunLoads(server.Url("/ads"), 4);
+    EXPECT_EQ(listHits.load(), 1);
+    EXPECT_LE(pictureHits.load(), 8);
+}
+
+// Pictures that never answer: destroying the network cancels the fetch at once.
+TEST_F(AdServerTest, DestroyingTheNetworkDuringAHangingFetchTakesUnderASecond) {
+    std::atomic<int> waiting{0};
+    std::atomic<bool> release{false};
+    server.Routes().Get("/slow/creatives.json", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(list, "application/json");
+    });
+    server.Routes().Get(R"(/slow/.*\.png)", [&](const httplib::Request&, httplib::Response& res) {
+        ++waiting;
+        for (int i = 0; i < 3000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        res.status = 404;
+    });
+    auto fresh = std::make_unique<Engine>();
+    HouseAdSettings settings;
+    settings.server = server.Url("/slow");
+    HouseAdNetwork& network = fresh->AddSystem<HouseAdNetwork>(*fresh, settings);
+    auto banner = std::make_unique<AdmobBanner>(network);
+    for (int i = 0; i < 1000 && waiting == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto started = std::chrono::steady_clock::now();
+    banner.reset();
+    fresh.reset();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    release = true;
+    EXPECT_EQ(waiting.load(), 1) << "the picture was never asked for";
+    EXPECT_LT(took, 1.0);
 }
 
 }  // namespace

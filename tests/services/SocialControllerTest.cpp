@@ -1,4 +1,5 @@
 #include "platform/log/Log.h"
+#include "core/Stage.h"
 #include "platform/native/Clipboard.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/native/NativeServices.h"
@@ -64,22 +65,40 @@ TEST_F(SocialControllerTest, BestTimesPerStageLastAcrossRuns) {
     EXPECT_EQ(again.BestTimes(), (std::vector<StageTime>{{1, 2.25}, {3, 4.5}}));
 }
 
-TEST_F(SocialControllerTest, LeaderboardPanelShowsBestTimesAndTotalsAndCloses) {
+// Records what the controller shows, as a screen of the UI would get it.
+struct RecordingLeaderboardView : LeaderboardView {
+    void Show(const std::vector<std::string>& shown, std::function<void()> close) override {
+        lines = shown;
+        onClose = std::move(close);
+        showing = true;
+    }
+    void Hide() override { showing = false; }
+    bool IsShowing() const override { return showing; }
+    Button* CloseButton() const override { return nullptr; }
+    std::vector<std::string> lines;
+    std::function<void()> onClose;
+    bool showing = false;
+};
+
+TEST_F(SocialControllerTest, LeaderboardShowsBestTimesAndTotalsAndCloses) {
+    auto view = std::make_shared<RecordingLeaderboardView>();
+    Social().View = view;
     UserData::SetStageIsClear(1);
     UserData::SetStageRate(1, 3);
     Social().ReportStageTime(1, 2.25);
     Social().ReportScore(300, 1);
     Social().ShowLeaderboard();
     ASSERT_TRUE(Social().IsLeaderboardShowing());
-    const auto& lines = Social().LeaderboardLines();
+    const auto& lines = view->lines;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Stage 1\t2.25 s");
-    EXPECT_EQ(lines[1], "Stages cleared: 1 / 82 \u00b7 Stars: 3");
+    EXPECT_EQ(lines[1], "Stages cleared: 1 / " + std::to_string(STAGE_COUNT) + " \u00b7 Stars: 3");
     EXPECT_EQ(lines[2], "Best times total: 2.25 s \u00b7 Score: 300");
-    ASSERT_NE(Social().LeaderboardCloseButton(), nullptr);
-    EXPECT_TRUE(Social().LeaderboardCloseButton()->Click());
-    engine.Frame(0.02f);
+    EXPECT_EQ(Social().LeaderboardLines(), lines);
+    ASSERT_TRUE(view->onClose);
+    view->onClose();
     EXPECT_FALSE(Social().IsLeaderboardShowing());
+    Social().View = nullptr;
 }
 
 TEST_F(SocialControllerTest, ShareTextFollowsTheScreenshotFileAndGoesToTheClipboard) {

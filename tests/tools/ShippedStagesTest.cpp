@@ -1,6 +1,7 @@
-// The 82 shipped stages: each checks, solves within its budget, fits the portrait camera, leaves
+// The shipped stages: each checks, solves within its budget, fits the portrait camera, leaves
 // three stars in reach, and is what the manifest makes of its seed, byte for byte.
 #include "puzzle/model/StageChecker.h"
+#include "core/Stage.h"
 #include "stagemodel/StageSet.h"
 #include "puzzle/model/StageSolver.h"
 
@@ -13,7 +14,7 @@
 namespace quorvale::stages {
 namespace {
 
-constexpr int kStages = 82;
+constexpr int kStages = STAGE_COUNT;
 
 std::filesystem::path Shipped(int n) { return StageFile(QUORVALE_STAGE_ASSETS, n); }
 
@@ -50,7 +51,8 @@ TEST_P(ShippedStageTest, ChecksSolvesAndFits) {
                                                static_cast<float>(r.shortest.finalCell.z)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ShippedStageTest, testing::Range(1, kStages + 1));
+INSTANTIATE_TEST_SUITE_P(All, ShippedStageTest, testing::Range(1, kStages + 1),
+                         [](const testing::TestParamInfo<int>& param) { return "Stage_" + std::to_string(param.param); });
 
 TEST(ShippedStagesTest, ManifestRegeneratesEveryFileByteForByte) {
     std::string error;

@@ -70,7 +70,8 @@ TEST_P(GeneratedStageTest, MeetsItsControls) {
     EXPECT_EQ(d.Type.size(), d.Path.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedStageTest, testing::Values(1u, 2u, 3u, 77u, 1234u));
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedStageTest, testing::Values(1u, 2u, 3u, 77u, 1234u),
+                         [](const testing::TestParamInfo<unsigned>& param) { return "Seed_" + std::to_string(param.param); });
 
 TEST(StageGeneratorTest, RefusesImpossibleControls) {
     GeneratorControls c;

@@ -1,6 +1,7 @@
 // The hint search on the rule model: from every state along a shortest clear of every shipped stage
 // the hint leads to a clear in as many moves as it says, and boards made unclearable are dead ends.
 #include "puzzle/model/StageHint.h"
+#include "core/Stage.h"
 #include "puzzle/model/StageSolver.h"
 #include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
@@ -17,7 +18,7 @@
 namespace quorvale::stages {
 namespace {
 
-constexpr int kStages = 82;
+constexpr int kStages = STAGE_COUNT;
 
 StageModel ModelOf(const StageDataObject& data) {
     std::string error;

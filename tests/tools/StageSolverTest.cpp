@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureSolveTest,
                          testing::Values(KnownAnswer{1, true, "R", 0.2 * (4 - 0.65), 0.0},
                                          KnownAnswer{2, true, "RU", 0.2 + 0.25 * 2 + 0.2 * (2 - 0.65), 0.5},
                                          KnownAnswer{3, true, "RU", 0.2 * 2 + 0.35 + 0.2 * (2 - 0.65), 0.0},
-                                         KnownAnswer{4, false, "", 0.0, 0.0}));
+                                         KnownAnswer{4, false, "", 0.0, 0.0}),
+                         [](const testing::TestParamInfo<KnownAnswer>& param) {
+                             return "Fixture_" + std::to_string(param.param.fixture);
+                         });
 
 TEST(StageSolverTest, CountsEveryShortestSolution) {
     // A ring of floor around a block: the two coins can be taken clockwise or anticlockwise.

@@ -1,5 +1,6 @@
 // quorvale-stages: checks, solves, generates and verifies the game's stage files.
 #include "core/Stage.h"
+#include "platform/assets/InstalledData.h"
 #include "platform/log/Log.h"
 #include "puzzle/model/StageChecker.h"
 #include "stagemodel/StageGenerator.h"
@@ -34,20 +35,37 @@ namespace {
 constexpr int MAX_BOARD_WIDTH = 9;
 constexpr int MAX_BOARD_DEPTH = 15;
 
-fs::path DefaultGame() {
-    const fs::path built = QUORVALE_GAME_BINARY;
-    std::error_code ec;
-    if (fs::exists(built, ec)) return built;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path("quorvale") : self.parent_path() / "quorvale";
+// Usage errors exit with 2, as other command-line programs do; CLI11's own codes are its internals.
+constexpr int USAGE_ERROR = 2;
+
+bool IsNumber(const std::string& arg) {
+    return !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A stage argument: a number names a shipped stage, anything else a file.
+// A stage argument is a shipped stage's number or a file; a number outside the set is refused.
+const CLI::Validator STAGE_ARGUMENT(
+    [](std::string& arg) -> std::string {
+        if (IsNumber(arg) && (arg.size() > 4 || !IsStageNumber(std::stoi(arg)))) {
+            return fmt::format("stage {} does not exist: stages are numbered 1 to {}", arg, STAGE_COUNT);
+        }
+        return {};
+    },
+    "STAGE|FILE");
+
+// Counts: the message names the rule rather than the range of a double.
+const CLI::Validator NOT_NEGATIVE(
+    [](std::string& arg) -> std::string {
+        return !arg.empty() && arg[0] == '-' ? fmt::format("{} is negative: a count is 0 or more", arg) : std::string();
+    },
+    "N>=0");
+const CLI::Validator POSITIVE(
+    [](std::string& arg) -> std::string {
+        return IsNumber(arg) && std::stoll(arg) > 0 ? std::string() : fmt::format("{} is not a whole number above 0", arg);
+    },
+    "N>0");
+
 fs::path StageArgument(const std::string& arg, const fs::path& assets) {
-    const bool number = !arg.empty() && arg.size() < 4 && std::all_of(arg.begin(), arg.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
-    return number ? StageFile(assets, std::stoi(arg)) : fs::path(arg);
+    return IsNumber(arg) ? StageFile(assets, std::stoi(arg)) : fs::path(arg);
 }
 
 struct Loaded {
@@ -168,19 +186,19 @@ int RunSolve(const std::string& arg, const fs::path& assets) {
 }
 
 void AddControls(CLI::App* app, GeneratorControls& c) {
-    app->add_option("--width", c.width, "board width, walls included")->capture_default_str();
-    app->add_option("--height", c.height, "board depth, walls included")->capture_default_str();
-    app->add_option("--coins", c.coins)->capture_default_str();
-    app->add_option("--rocks", c.rocks)->capture_default_str();
-    app->add_option("--portals", c.portals, "an even number: portals come in pairs")->capture_default_str();
+    app->add_option("--width", c.width, "board width, walls included")->capture_default_str()->check(NOT_NEGATIVE);
+    app->add_option("--height", c.height, "board depth, walls included")->capture_default_str()->check(NOT_NEGATIVE);
+    app->add_option("--coins", c.coins)->capture_default_str()->check(NOT_NEGATIVE);
+    app->add_option("--rocks", c.rocks)->capture_default_str()->check(NOT_NEGATIVE);
+    app->add_option("--portals", c.portals, "an even number: portals come in pairs")->capture_default_str()->check(NOT_NEGATIVE);
     app->add_option("--difficulty", c.difficulty, "target difficulty, 0 to 10")->capture_default_str();
     app->add_option("--extra-floor", c.extraFloor, "chance of spare floor beside the floor")->capture_default_str();
     app->add_option("--portal-floor", c.portalFloor, "chance that a portal stands on floor")->capture_default_str();
-    app->add_option("--min-moves", c.minMoves)->capture_default_str();
-    app->add_option("--max-moves", c.maxMoves)->capture_default_str();
+    app->add_option("--min-moves", c.minMoves)->capture_default_str()->check(NOT_NEGATIVE);
+    app->add_option("--max-moves", c.maxMoves)->capture_default_str()->check(NOT_NEGATIVE);
     app->add_option("--max-seconds", c.maxSeconds, "bound on the optimal play time")->capture_default_str();
-    app->add_option("--candidates", c.candidates)->capture_default_str();
-    app->add_option("--attempts", c.attempts)->capture_default_str();
+    app->add_option("--candidates", c.candidates)->capture_default_str()->check(NOT_NEGATIVE);
+    app->add_option("--attempts", c.attempts)->capture_default_str()->check(NOT_NEGATIVE);
 }
 
 bool WriteFile(const fs::path& file, const std::string& text) {
@@ -349,7 +367,9 @@ void RunReplays(const fs::path& game, std::vector<ReplayJob>& jobs) {
 int RunVerify(const VerifyOptions& o) {
     int failed = 0;
     std::error_code ec, shippedEc;
-    const bool defaultAssets = fs::weakly_canonical(o.assets, ec) == fs::weakly_canonical(QUORVALE_STAGE_ASSETS, shippedEc) && !ec;
+    // The game reads its own stages by number when they are the ones checked here; others go as files.
+    const bool defaultAssets =
+        fs::weakly_canonical(o.assets, ec) == fs::weakly_canonical(InstalledDataFolder() / "assets", shippedEc) && !ec;
     // Checks and solutions first, in order; then every replay at once; then the reports in order.
     std::vector<std::string> headers(STAGE_COUNT + 1);
     std::vector<ReplayJob> jobs;
@@ -510,7 +530,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Checks, solves, generates and verifies Quorvale stage files."};
     app.require_subcommand(1);
     app.fallthrough();
-    fs::path assets = QUORVALE_STAGE_ASSETS;
+    app.set_version_flag("--version", "quorvale-stages " QUORVALE_VERSION);
+    fs::path assets = InstalledDataFolder() / "assets";
     app.add_option("--assets", assets, "assets folder holding Data/Stage_N.json")->capture_default_str();
 
     std::vector<std::string> checkFiles;
@@ -519,11 +540,11 @@ int main(int argc, char** argv) {
 
     std::string solveArg;
     CLI::App* solve = app.add_subcommand("solve", "solve a stage file or shipped stage N");
-    solve->add_option("stage", solveArg, "a file, or a stage number")->required();
+    solve->add_option("stage", solveArg, "a file, or a stage number")->required()->check(STAGE_ARGUMENT);
 
     std::string drawArg;
     CLI::App* draw = app.add_subcommand("draw", "print a stage as a picture seen from above");
-    draw->add_option("stage", drawArg, "a file, or a stage number")->required();
+    draw->add_option("stage", drawArg, "a file, or a stage number")->required()->check(STAGE_ARGUMENT);
 
     GeneratorControls controls;
     std::uint32_t seed = 1;
@@ -535,7 +556,7 @@ int main(int argc, char** argv) {
     ShareCommands share;
     AddShareCommands(app, *generate, share);
 
-    fs::path manifest = QUORVALE_STAGE_MANIFEST;
+    fs::path manifest = InstalledDataFolder() / "stages" / "manifest.json";
     bool dryRun = false;
     CLI::App* all = app.add_subcommand("generate-all", "rewrite the shipped stages from the manifest");
     all->add_option("--manifest", manifest)->capture_default_str();
@@ -544,19 +565,33 @@ int main(int argc, char** argv) {
     CLI::App* table = app.add_subcommand("table", "print the markdown table of the shipped stages");
 
     VerifyOptions verify;
-    verify.game = DefaultGame();
+    verify.game = InstalledGame();
     bool noReplay = false;
     CLI::App* verifyCmd = app.add_subcommand("verify", "check, solve and replay every shipped stage in the game");
     verifyCmd->add_option("--game", verify.game, "the game binary")->capture_default_str();
     verifyCmd->add_flag("--no-replay", noReplay, "only check and solve");
-    verifyCmd->add_option("--random", verify.random, "also replay this many random plays of generated stages");
+    verifyCmd->add_option("--random", verify.random, "also replay this many random plays of generated stages")
+        ->check(NOT_NEGATIVE);
     verifyCmd->add_option("--seed", verify.seed, "seed of the random plays")->capture_default_str();
 
     int runs = 9;
     CLI::App* bench = app.add_subcommand("bench", "time solving the shipped stages and generating one stage");
-    bench->add_option("--runs", runs, "generation runs for the median")->capture_default_str();
+    bench->add_option("--runs", runs, "generation runs for the median")->capture_default_str()->check(POSITIVE);
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // A word or option that names nothing is reported as such, not as a missing command.
+        const std::vector<std::string> left = app.remaining();
+        if (dynamic_cast<const CLI::RequiredError*>(&e) && !left.empty()) {
+            const std::string& first = left.front();
+            fmt::print(stderr, "quorvale-stages: unknown {} '{}'\nRun with --help for the commands.\n",
+                       first.rfind('-', 0) == 0 ? "option" : "command", first);
+            return USAGE_ERROR;
+        }
+        const int status = app.exit(e);
+        return status == 0 ? 0 : USAGE_ERROR;
+    }
     try {
         if (const auto status = RunShareCommands(share)) return *status;
         if (*check) return RunCheck(checkFiles);
@@ -570,7 +605,7 @@ int main(int argc, char** argv) {
             verify.replay = !noReplay;
             return RunVerify(verify);
         }
-        if (*bench) return RunBench(assets, std::max(1, runs));
+        if (*bench) return RunBench(assets, runs);
     } catch (const std::exception& e) {
         Log::Error("quorvale-stages: {}", e.what());
         return 1;

@@ -232,6 +232,6 @@ std::string StagesTable(const std::vector<TableRow>& rows) {
     return out;
 }
 
-double ThreeStarLimit(int stage) { return Constants::STAR_3_THRESHOLD + (stage > 50 ? 5.0 : 0.0); }
+double ThreeStarLimit(int stage) { return Constants::STAR_3_THRESHOLD + Rules::StarLimitExtra(stage); }
 
 }  // namespace quorvale::stages

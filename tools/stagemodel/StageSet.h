@@ -51,7 +51,7 @@ void MeasureBoard(const StageDataObject& data, int& width, int& depth);
 // The markdown table of the set: stage, size, coins, rocks, portals, moves, optimal time, difficulty.
 std::string StagesTable(const std::vector<TableRow>& rows);
 
-// The three-star time limit of a stage in seconds: 15, and 20 above stage 50.
+// The three-star time limit of a stage in seconds: 15, more on the later stages (Rules::StarLimitExtra).
 double ThreeStarLimit(int stage);
 
 }  // namespace quorvale::stages

@@ -19,8 +19,8 @@
 #include "platform/native/JsonlAnalyticsBackend.h"
 #include "platform/net/HttpClient.h"
 #include "platform/native/NativeServices.h"
-#include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/SdlPngEncoder.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
 #include "platform/window/AlertDialog.h"
@@ -206,9 +206,9 @@ JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment() {
     JsonlAnalyticsOptions options;
     if (const char* collector = std::getenv("QUORVALE_ANALYTICS_COLLECTOR")) options.collectorAddress = collector;
     // One short POST per batch, on the analytics worker; no redirects are followed.
-    options.send = [](const std::string& address, const std::string& body) {
-        const HttpResponse response =
-            HttpClient::Perform(HttpRequest(address, body, "application/x-ndjson"), HttpLimits{2000, 5000, 64 * 1024, 0});
+    options.send = [](const std::string& address, const std::string& body, const std::atomic<bool>& stop) {
+        const HttpResponse response = HttpClient::Perform(HttpRequest(address, body, "application/x-ndjson"),
+                                                          HttpLimits{2000, 5000, 64 * 1024, 0}, &stop);
         return !response.networkError && response.status >= 200 && response.status < 300;
     };
     return options;
@@ -228,10 +228,22 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
     Analytics::SetBackend(std::make_unique<JsonlAnalyticsBackend>(*dataFolder, AnalyticsOptionsFromEnvironment()));
     if (options.startStage) {
         // As if the stage had been chosen: it becomes the current one.
-        UserData::SetStageStatus(options.stage, 2);
-        UserData::SetCurrentStage(options.stage);
+        UserData::ChooseStage(options.stage);
     }
     return true;
+}
+
+// Writes what is queued and closes the saved state. Progress that could not be saved (a full
+// disk, another copy's lock) is said on the terminal as well as in the log, since the game's
+// window is gone by then.
+void CloseSavedState(std::ostream& err) {
+    Analytics::SetBackend(nullptr);
+    PreferenceStore& store = UserData::Store();
+    store.Flush();
+    if (const std::size_t unsaved = store.UnsavedWrites())
+        err << "quorvale: " << unsaved << " changes to your progress could not be saved and are lost; "
+            << "the preference store's error line says why\n";
+    UserData::SetStore(nullptr);
 }
 
 int RunHeadless(const AppOptions& options) {
@@ -250,7 +262,7 @@ int RunHeadless(const AppOptions& options) {
 
 int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Window& window, std::ostream& out,
                std::ostream& err) {
-    SdlPngEncoder::Register();
+    PngEncoder::Register();
     // Before the engine, so the sound device outlives every source that plays on it.
     const DesktopAudioInstallation audio;
     Engine engine;
@@ -266,10 +278,6 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     PlayReport* report = script ? &engine.AddSystem<PlayReport>() : nullptr;
     auto& dialog = engine.AddSystem<AlertDialog>(engine);
     DesktopRunner runner(engine, window, renderer, input);
-    // The dialog takes its clicks and keys before the game sees them.
-    // A full-screen ad takes what the dialog leaves while it is up.
-    HouseAdNetwork* ads = engine.GetSystem<HouseAdNetwork>();
-    runner.SetInputFilter([&dialog, ads](const InputEvent& event) { return dialog.Take(event) || (ads && ads->Take(event)); });
     const DesktopServicesInstallation services(dialog, runner);
     engine.LoadScene(TitleScene::Name);
     runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
@@ -293,6 +301,8 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
 }  // namespace
 
 int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
+    // Once, here on the main thread, before any worker can make a request.
+    HttpClient::Startup();
     AssetLoader::SetRoot(FindAssetsFolder());
     if (options.replay) {
         ReplayOptions replay;
@@ -313,8 +323,19 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
         replay.moves = options.moves;
         replay.eager = options.eager;
         replay.dataDir = options.dataDir;
-        out << RunReplay(replay).dump() << "\n";
-        return 0;
+        if (options.stageFile) {
+            // Refused before anything is copied: the size is looked at first.
+            std::string text, why;
+            if (!ReadStageFile(*options.stageFile, text, why)) {
+                err << "quorvale: --stage-file: " << Printable(why) << ": " << Printable(options.stageFile->string())
+                    << "\n";
+                return 2;
+            }
+        }
+        const nlohmann::json report = RunReplay(replay);
+        out << report.dump() << "\n";
+        // A replay with no board to play has failed, whatever it printed.
+        return report.value("outcome", "") == "no-board" ? 1 : 0;
     }
     if (options.playCode || options.daily) {
         // The stage is played wherever a stage is chosen in this run; a code is kept in the data
@@ -339,8 +360,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     if (options.headless) {
         if (!OpenSavedState(options, err)) return 1;
         const int status = RunHeadless(options);
-        Analytics::SetBackend(nullptr);
-        UserData::SetStore(nullptr);
+        CloseSavedState(err);
         return status;
     }
 
@@ -369,8 +389,7 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     }
     if (!OpenSavedState(options, err)) return 1;
     const int status = RunDesktop(options, std::move(script), window, out, err);
-    Analytics::SetBackend(nullptr);
-    UserData::SetStore(nullptr);
+    CloseSavedState(err);
     return status;
 }
 

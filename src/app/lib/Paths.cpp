@@ -1,9 +1,9 @@
 #include "app/lib/Paths.h"
 
+#include "platform/assets/InstalledData.h"
+
 #include <cstdlib>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace quorvale {
 
@@ -16,12 +16,6 @@ std::optional<std::filesystem::path> FromEnvironment(const char* name) {
     // Relative values are invalid by the XDG rules and are ignored.
     if (!path.is_absolute()) return std::nullopt;
     return path;
-}
-
-std::filesystem::path ExecutableFolder() {
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path();
 }
 
 bool HasStages(const std::filesystem::path& folder) {
@@ -39,10 +33,11 @@ std::optional<std::filesystem::path> DefaultDataFolder() {
 
 std::filesystem::path FindAssetsFolder() {
     if (auto chosen = FromEnvironment("QUORVALE_ASSETS")) return *chosen;
-    const auto beside = ExecutableFolder().parent_path() / "share" / "quorvale" / "assets";
+    const auto beside = InstalledDataFolder() / "assets";
     if (HasStages(beside)) return beside;
+    // A binary copied away from its tree still finds the data of the prefix it was built for.
     if (HasStages(QUORVALE_INSTALL_ASSETS)) return QUORVALE_INSTALL_ASSETS;
-    return QUORVALE_SOURCE_ASSETS;
+    return beside;
 }
 
 }  // namespace quorvale

@@ -8,8 +8,8 @@ namespace quorvale {
 // $XDG_DATA_HOME/quorvale, else ~/.local/share/quorvale; nothing when neither variable is usable.
 std::optional<std::filesystem::path> DefaultDataFolder();
 
-// The assets folder: $QUORVALE_ASSETS when set, else beside the installed binary
-// (<prefix>/share/quorvale/assets), else the install prefix it was built for, else the source tree.
+// The assets folder: $QUORVALE_ASSETS when set, else beside the binary (<prefix>/share/quorvale/assets,
+// linked in the build tree), else the install prefix it was built for.
 std::filesystem::path FindAssetsFolder();
 
 }  // namespace quorvale

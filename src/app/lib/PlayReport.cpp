@@ -1,8 +1,11 @@
 #include "app/lib/PlayReport.h"
 
+#include "platform/ui/UiSystem.h"
+#include "platform/window/AlertDialog.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
 #include "services/AdsController.h"
+#include "services/HouseAdNetwork.h"
 
 #include <cmath>
 
@@ -36,6 +39,20 @@ nlohmann::json PlayReport::State() {
         }
     }
     state["panels"] = panels;
+    // What is drawn above the panels, lowest first.
+    nlohmann::json overlays = nlohmann::json::array();
+    if (engine) {
+        if (const UiSystem* ui = engine->GetSystem<UiSystem>())
+            for (const std::string& name : ui->OverlayNames()) overlays.push_back(name);
+        if (const HouseAdNetwork* ads = engine->GetSystem<HouseAdNetwork>()) {
+            if (ads->InlineOnScreen(AdSize::SmartBanner) > 0) overlays.push_back("banner");
+            if (ads->InlineOnScreen(AdSize::MediumRectangle) > 0) overlays.push_back("rectangle");
+            if (ads->IsFullScreenShowing()) overlays.push_back("interstitial");
+        }
+        if (const AlertDialog* dialog = engine->GetSystem<AlertDialog>(); dialog && dialog->IsShowing())
+            overlays.push_back("dialog");
+    }
+    state["overlays"] = overlays;
     state["current_stage"] = UserData::GetCurrentStage();
     state["switches"] = {{"sound", UserData::GetSound()}, {"music", UserData::GetMusic()}, {"vibrate", UserData::GetVibrate()}};
     nlohmann::json events = nlohmann::json::array();

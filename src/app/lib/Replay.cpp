@@ -4,6 +4,7 @@
 #include "app/lib/PlayReport.h"
 #include "audio/SoundController.h"
 #include "core/Random.h"
+#include "platform/files/InputFile.h"
 #include "platform/files/Printable.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/log/Log.h"
@@ -11,6 +12,7 @@
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
 #include "puzzle/Player.h"
+#include "puzzle/StageDataObject.h"
 #include "scenes/GameScene.h"
 #include "services/AdsController.h"
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -100,6 +103,10 @@ private:
 
 }  // namespace
 
+bool ReadStageFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+    return ReadInputFile(file, StageDataObject::MAX_FILE_BYTES, text, error);
+}
+
 bool ValidateMoves(const std::string& moves, std::string& error) {
     for (std::size_t at = 0; at < moves.size(); ++at) {
         const char move = moves[at];
@@ -119,13 +126,19 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
 
     const std::filesystem::path shippedAssets = AssetLoader::Root();
     if (options.stageFile) {
-        // The file plays as stage N: it is copied to where stage N's description is looked up.
+        // The file plays as stage N: what was read (never more than a stage file may hold) is
+        // written where stage N's description is looked up.
         const auto assets = scratch.Path() / "assets";
         std::error_code error;
         std::filesystem::create_directories(assets / "Data", error);
-        std::filesystem::copy_file(*options.stageFile, assets / "Data" / ("Stage_" + std::to_string(options.stage) + ".json"),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (error) Log::Error("Stage file {} cannot be read: {}", options.stageFile->string(), error.message());
+        std::string text, why;
+        if (!ReadStageFile(*options.stageFile, text, why)) {
+            Log::Error("Stage file {} cannot be read: {}", options.stageFile->string(), why);
+        } else {
+            std::ofstream copy(assets / "Data" / ("Stage_" + std::to_string(options.stage) + ".json"), std::ios::binary);
+            copy << text;
+            if (!copy.flush()) Log::Error("Stage file {} cannot be copied for the replay", options.stageFile->string());
+        }
         AssetLoader::SetRoot(assets);
     }
     UserData::SetStageStatus(options.stage, 2);

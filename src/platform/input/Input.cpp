@@ -24,6 +24,7 @@ void Input::BeginFrame() {
     _text.clear();
     _buttonDown = _buttonUp = false;
 
+    _frameEvents.clear();
     std::vector<int> changedFingers;
     bool buttonChanged = false;
     while (!_queue.empty()) {
@@ -37,9 +38,75 @@ void Input::BeginFrame() {
         if (Apply(event)) {
             if (isTouch) changedFingers.push_back(event.touch.fingerId);
             if (isButton) buttonChanged = true;
+            _frameEvents.push_back(event);
         }
         _queue.pop_front();
     }
+
+    InputFrame frame(_frameEvents);
+    for (InputLayer* layer : Layers()) layer->Route(frame);
+    KeepUnused(frame);
+}
+
+std::vector<InputLayer*> Input::Layers() const {
+    Engine* engine = Engine::Current();
+    if (!engine) return {};
+    std::vector<InputLayer*> layers = engine->SystemsOfType<InputLayer>();
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const InputLayer* a, const InputLayer* b) { return a->InputRank() > b->InputRank(); });
+    return layers;
+}
+
+void Input::KeepUnused(const InputFrame& frame) {
+    const std::vector<InputEvent>& events = frame.Events();
+    bool upTaken = false;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const InputEvent& event = events[i];
+        const bool used = frame.IsUsed(i);
+        switch (event.kind) {
+            case InputEvent::Kind::KeyDown:
+                if (!used && !event.repeat) _keysDown.push_back(event.key);
+                break;
+            case InputEvent::Kind::Tap:
+                if (!used) _taps.push_back(event.tapCount);
+                break;
+            case InputEvent::Kind::Text:
+                if (!used) _text += event.text;
+                break;
+            case InputEvent::Kind::PointerDown:
+                if (used) _pressTaken = true;
+                if (!used) _visiblePointer = event.position;
+                break;
+            case InputEvent::Kind::PointerUp:
+                upTaken = upTaken || used;
+                if (!used) _visiblePointer = event.position;
+                break;
+            case InputEvent::Kind::Touch:
+                if (used && std::find(_takenFingers.begin(), _takenFingers.end(), event.touch.fingerId) ==
+                                _takenFingers.end())
+                    _takenFingers.push_back(event.touch.fingerId);
+                break;
+            case InputEvent::Kind::PointerMove:
+                if (!used && !event.fromTouch) _visiblePointer = event.position;
+                break;
+        }
+    }
+    if (_pressTaken || upTaken) _buttonDown = _buttonUp = false;
+    _visibleTouches.clear();
+    for (const Touch& touch : _touches)
+        if (std::find(_takenFingers.begin(), _takenFingers.end(), touch.fingerId) == _takenFingers.end())
+            _visibleTouches.push_back(touch);
+    // A taken finger is forgotten once it lifts; a taken press once the button is up.
+    _takenFingers.erase(std::remove_if(_takenFingers.begin(), _takenFingers.end(),
+                                       [this](int finger) {
+                                           return std::none_of(_touches.begin(), _touches.end(), [&](const Touch& t) {
+                                               return t.fingerId == finger && t.phase != TouchPhase::Ended &&
+                                                      t.phase != TouchPhase::Canceled;
+                                           });
+                                       }),
+                        _takenFingers.end());
+    _heldVisible = _buttonHeld && !_pressTaken;
+    if (!_buttonHeld) _pressTaken = false;
 }
 
 bool Input::Apply(const InputEvent& event) {
@@ -74,14 +141,8 @@ bool Input::Apply(const InputEvent& event) {
             if (!event.fromTouch) _pointer = event.position;
             return true;
         case InputEvent::Kind::KeyDown:
-            _keysDown.push_back(event.key);
-            return true;
         case InputEvent::Kind::Tap:
-            _taps.push_back(event.tapCount);
-            return true;
-        case InputEvent::Kind::Text:
-            _text += event.text;
-            return true;
+        case InputEvent::Kind::Text: return true;
     }
     return false;
 }
@@ -93,13 +154,13 @@ Input* Input::Current() {
 
 int Input::touchCount() {
     Input* input = Current();
-    return input ? static_cast<int>(input->_touches.size()) : 0;
+    return input ? static_cast<int>(input->_visibleTouches.size()) : 0;
 }
 
 Touch Input::GetTouch(int index) {
     Input* input = Current();
-    if (!input || index < 0 || index >= static_cast<int>(input->_touches.size())) return {};
-    return input->_touches[static_cast<std::size_t>(index)];
+    if (!input || index < 0 || index >= static_cast<int>(input->_visibleTouches.size())) return {};
+    return input->_visibleTouches[static_cast<std::size_t>(index)];
 }
 
 bool Input::GetButtonDown(std::string_view button) {
@@ -114,17 +175,44 @@ bool Input::GetButtonUp(std::string_view button) {
 
 bool Input::GetButton(std::string_view button) {
     Input* input = Current();
-    return input && button == "Fire1" && input->_buttonHeld;
+    return input && button == "Fire1" && input->_heldVisible;
 }
 
 glm::vec2 Input::pointerPosition() {
     Input* input = Current();
-    return input ? input->_pointer : glm::vec2(0.0f);
+    return input ? input->_visiblePointer : glm::vec2(0.0f);
 }
 
 bool Input::GetKeyDown(KeyCode key) {
     Input* input = Current();
     return input && std::find(input->_keysDown.begin(), input->_keysDown.end(), key) != input->_keysDown.end();
+}
+
+bool Input::TakeKeyDown(KeyCode key) {
+    Input* input = Current();
+    if (!input) return false;
+    auto it = std::find(input->_keysDown.begin(), input->_keysDown.end(), key);
+    if (it == input->_keysDown.end()) return false;
+    input->_keysDown.erase(it);
+    return true;
+}
+
+void Input::ClaimArrows(bool claimed) {
+    if (Input* input = Current()) input->_arrowsClaimed = claimed;
+}
+
+bool Input::ArrowsClaimed() {
+    Input* input = Current();
+    return input && input->_arrowsClaimed;
+}
+
+bool Input::CanPlay() {
+    Input* input = Current();
+    if (!input) return true;
+    if (!input->_windowActive) return false;
+    for (const InputLayer* layer : input->Layers())
+        if (layer->CoversPlay()) return false;
+    return true;
 }
 
 const std::vector<int>& Input::taps() {

@@ -1,5 +1,7 @@
 #include "platform/log/Log.h"
 
+#include "platform/files/Printable.h"
+
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -38,8 +40,11 @@ spdlog::logger& Logger() {
     return *logger;
 }
 
-void Write(spdlog::level::level_enum level, std::string_view text) {
+void Write(spdlog::level::level_enum level, std::string_view raw) {
     auto& logger = Logger();
+    // Lines carry outside text (paths, file contents, server answers): every line is escaped here,
+    // once, so no control byte or broken UTF-8 reaches a terminal.
+    const std::string text = Printable(raw);
     if (g_quiet.load()) {
         // Only the capture sinks (every sink but the first, stderr) receive the line.
         spdlog::details::log_msg msg(logger.name(), level, text);

@@ -1,5 +1,6 @@
 #pragma once
-// The engine log: information and error lines, written to stderr and to any live LogCapture.
+// The engine log: information and error lines, written to stderr and to any live LogCapture, each
+// line escaped as Printable does (outside text in a line never reaches the terminal raw).
 #include <fmt/format.h>
 
 #include <memory>

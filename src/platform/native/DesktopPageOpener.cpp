@@ -48,16 +48,6 @@ DesktopPageOpener::DesktopPageOpener(std::string storePageBase, Launcher launche
     assert(IsValidWebAddress(_storePageBase) && "the store page base must be an http(s) address");
 }
 
-bool DesktopPageOpener::IsValidPackageId(std::string_view packageId) {
-    if (packageId.empty()) return false;
-    for (const char c : packageId) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                             c == '_';
-        if (!allowed) return false;
-    }
-    return true;
-}
-
 bool DesktopPageOpener::IsValidWebAddress(std::string_view url) {
     std::string_view rest;
     if (StartsWith(url, "https://"))

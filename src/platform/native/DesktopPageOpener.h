@@ -27,7 +27,6 @@ public:
     // False, with an error line, for anything but a plain http(s) address or when the opener fails.
     bool OpenWebPage(std::string_view url);
 
-    static bool IsValidPackageId(std::string_view packageId);
     // Every byte outside A-Z a-z 0-9 . _ - ~ as %XX.
     static std::string PercentEncode(std::string_view text);
     static bool IsValidWebAddress(std::string_view url);

@@ -1,5 +1,6 @@
 #include "platform/native/JsonlAnalyticsBackend.h"
 
+#include "platform/files/DataFile.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/MainThreadLink.h"
@@ -9,7 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <cctype>
 #include <random>
 #include <system_error>
 
@@ -41,17 +42,12 @@ bool IsInstallId(const std::string& text) {
 }  // namespace
 
 JsonlAnalyticsBackend::JsonlAnalyticsBackend(std::filesystem::path folder, JsonlAnalyticsOptions options)
-    : _folder(std::move(folder)), _options(std::move(options)) {
-    _worker = std::thread([this] { Work(); });
-}
+    : _folder(std::move(folder)), _options(std::move(options)) {}
 
 JsonlAnalyticsBackend::~JsonlAnalyticsBackend() {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-    }
-    _wake.notify_all();
-    _worker.join();
+    // Whatever is left unsent goes in one last round, which the stop flag cuts short.
+    _worker.Post([this](const std::atomic<bool>& stop) { SendBatches(true, stop); });
+    _worker.Stop(_options.stopGrace);
 }
 
 std::optional<int> JsonlAnalyticsBackend::StageOf(std::string_view name) {
@@ -69,15 +65,12 @@ std::optional<int> JsonlAnalyticsBackend::StageOf(std::string_view name) {
 void JsonlAnalyticsBackend::CheckDependencies(std::function<void(const AnalyticsStatus& status)> onComplete) {
     Engine* engine = Engine::Current();
     std::shared_ptr<MainThreadLink> link = engine ? MainThreadLink::Of(*engine) : nullptr;
-    std::lock_guard lock(_mutex);
-    _checks.push_back([this, link, done = std::move(onComplete)] {
+    _worker.Post([this, link, done = std::move(onComplete)](const std::atomic<bool>&) {
         std::error_code error;
         std::filesystem::create_directories(_folder, error);
         AnalyticsStatus status{0, "Available"};
-        {
-            std::ofstream probe(_folder / kFileName, std::ios::app);
-            if (!probe) status = AnalyticsStatus{1, "DataFolderNotWritable"};
-        }
+        std::string why;
+        if (!WriteDataFile(_folder / kFileName, "", true, why)) status = AnalyticsStatus{1, "DataFolderNotWritable"};
         if (status.code == 0) InstallId();
         // The completion runs on the main thread of the engine that asked; with no engine it runs
         // here, and when that engine has gone, not at all.
@@ -86,7 +79,6 @@ void JsonlAnalyticsBackend::CheckDependencies(std::function<void(const Analytics
         else
             done(status);
     });
-    _wake.notify_one();
 }
 
 void JsonlAnalyticsBackend::LogEvent(std::string_view name) {
@@ -94,19 +86,28 @@ void JsonlAnalyticsBackend::LogEvent(std::string_view name) {
     Event event{std::string(name), std::chrono::duration_cast<std::chrono::milliseconds>(now).count()};
     {
         std::lock_guard lock(_mutex);
-        if (_queue.size() >= _options.maxQueuedEvents) {
+        if (_queued >= _options.maxQueuedEvents) {
             ++_dropped;
             return;
         }
-        _queue.push_back(std::move(event));
+        ++_queued;
     }
-    _wake.notify_one();
+    const bool posted = _worker.Post([this, event = std::move(event)](const std::atomic<bool>& stop) {
+        {
+            std::lock_guard lock(_mutex);
+            --_queued;
+        }
+        Write(event);
+        if (!stop) SendBatches(false, stop);
+    });
+    if (!posted) {
+        std::lock_guard lock(_mutex);
+        --_queued;
+        ++_dropped;
+    }
 }
 
-void JsonlAnalyticsBackend::Flush() {
-    std::unique_lock lock(_mutex);
-    _idle.wait(lock, [this] { return _queue.empty() && _checks.empty() && !_busy; });
-}
+void JsonlAnalyticsBackend::Flush() { _worker.Flush(); }
 
 std::size_t JsonlAnalyticsBackend::DroppedEvents() const {
     std::lock_guard lock(_mutex);
@@ -124,10 +125,10 @@ std::size_t JsonlAnalyticsBackend::BatchesFailed() const {
 const std::string& JsonlAnalyticsBackend::InstallId() {
     if (!_installId.empty()) return _installId;
     const auto path = _folder / kInstallIdName;
-    {
-        std::ifstream in(path);
-        std::string stored;
-        if (in >> stored && IsInstallId(stored)) return _installId = stored;
+    std::string stored, error;
+    if (ReadDataFile(path, 256, stored, error)) {
+        while (!stored.empty() && std::isspace(static_cast<unsigned char>(stored.back()))) stored.pop_back();
+        if (IsInstallId(stored)) return _installId = stored;
     }
     std::random_device device;
     std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
@@ -135,8 +136,9 @@ const std::string& JsonlAnalyticsBackend::InstallId() {
     std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
                   static_cast<unsigned long long>(random()));
     _installId = text;
-    std::ofstream out(path, std::ios::trunc);
-    out << _installId << "\n";
+    // An id that cannot be kept (a FIFO or folder in its place) still serves for this run.
+    if (!WriteDataFile(path, _installId + "\n", false, error))
+        Log::Error("Analytics: cannot write {}: {}", path.string(), error);
     return _installId;
 }
 
@@ -151,9 +153,14 @@ void JsonlAnalyticsBackend::Write(const Event& event) {
         std::filesystem::rename(path, _folder / kRotatedName, error);
         if (error) Log::Error("Analytics: cannot rotate {}: {}", path.string(), error.message());
     }
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    out << text;
-    if (!out) Log::Error("Analytics: cannot write {}", path.string());
+    std::string why;
+    if (WriteDataFile(path, text, true, why)) {
+        _writeFailing = false;
+    } else if (!_writeFailing) {
+        // Once for a run of failures; the next success starts counting again.
+        _writeFailing = true;
+        Log::Error("Analytics: cannot write {}: {}; events are dropped until it can", path.string(), why);
+    }
     if (!_options.collectorAddress.empty() && _options.send) {
         _unsent.push_back(text);
         // Bounded like the queue: the oldest unsent lines go first.
@@ -161,15 +168,15 @@ void JsonlAnalyticsBackend::Write(const Event& event) {
     }
 }
 
-void JsonlAnalyticsBackend::SendBatches(bool all) {
+void JsonlAnalyticsBackend::SendBatches(bool all, const std::atomic<bool>& stop) {
     if (_options.collectorAddress.empty() || !_options.send) return;
     while (!_unsent.empty() && (all || _unsent.size() >= _options.batchSize)) {
-        if (MonotonicSeconds() < _pauseUntil) return;
+        if (stop || MonotonicSeconds() < _pauseUntil) return;
         const std::size_t count = std::min(_unsent.size(), _options.batchSize);
         std::string body;
         for (std::size_t i = 0; i < count; ++i) body += _unsent[i];
         _unsent.erase(_unsent.begin(), _unsent.begin() + static_cast<std::ptrdiff_t>(count));
-        const bool ok = _options.send(_options.collectorAddress, body);
+        const bool ok = _options.send(_options.collectorAddress, body, stop);
         std::lock_guard lock(_mutex);
         if (ok) {
             ++_sent;
@@ -178,34 +185,6 @@ void JsonlAnalyticsBackend::SendBatches(bool all) {
             ++_failed;
             _pauseUntil = MonotonicSeconds() + _options.retryPause;
         }
-    }
-}
-
-void JsonlAnalyticsBackend::Work() {
-    std::unique_lock lock(_mutex);
-    while (true) {
-        _wake.wait(lock, [this] { return _stopping || !_queue.empty() || !_checks.empty(); });
-        while (!_checks.empty() || !_queue.empty()) {
-            _busy = true;
-            if (!_checks.empty()) {
-                auto check = std::move(_checks.front());
-                _checks.pop_front();
-                lock.unlock();
-                check();
-            } else {
-                Event event = std::move(_queue.front());
-                _queue.pop_front();
-                lock.unlock();
-                Write(event);
-            }
-            lock.lock();
-        }
-        lock.unlock();
-        SendBatches(_stopping);
-        lock.lock();
-        _busy = false;
-        _idle.notify_all();
-        if (_stopping) return;
     }
 }
 

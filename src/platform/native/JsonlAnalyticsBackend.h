@@ -3,23 +3,25 @@
 // folder (its name, the time, the stage where the name ends in one, and a random install id made
 // on first use; nothing about the player), written by a worker thread so an event never waits for
 // the disk. The file is capped: past its size it becomes events.jsonl.1 (replacing the older one)
-// and a new file starts. The queue is bounded; events past it are dropped and counted.
+// and a new file starts. The queue is bounded; events past it are dropped and counted. Only a
+// regular file is opened there: a FIFO or device in its place is refused, never waited on. A write
+// that fails (a full disk) is logged once, until one succeeds again.
 //
 // The start-up check passes when the data folder can be written. Its completion is handed to the
 // main thread of the engine that started it, through the engine's main-thread queue.
 #include "platform/native/AnalyticsBackend.h"
+#include "platform/runtime/WorkerThread.h"
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorvale {
@@ -29,11 +31,15 @@ struct JsonlAnalyticsOptions {
     std::size_t maxQueuedEvents = 1000;
     // Optional collector: batches of lines are handed to `send` (an HTTP POST of the lines as the
     // body). Off when empty. A failed batch is dropped, and sending pauses for `retryPause`
-    // seconds, so an unreachable collector costs one attempt per pause.
+    // seconds, so an unreachable collector costs one attempt per pause. `send` gives up when `stop`
+    // rises (the backend is being destroyed).
     std::string collectorAddress;
     std::size_t batchSize = 20;
     double retryPause = 60.0;
-    std::function<bool(const std::string& address, const std::string& body)> send;
+    std::function<bool(const std::string& address, const std::string& body, const std::atomic<bool>& stop)> send;
+    // How long destruction lets the last sends run before it cancels them; writing what is queued
+    // to the file never waits on the network.
+    std::chrono::milliseconds stopGrace{300};
 };
 
 class JsonlAnalyticsBackend : public AnalyticsBackend {
@@ -43,7 +49,7 @@ public:
     static constexpr const char* kInstallIdName = "install_id";
 
     explicit JsonlAnalyticsBackend(std::filesystem::path folder, JsonlAnalyticsOptions options = {});
-    // Writes what is queued, then stops the worker.
+    // Writes everything queued, gives the collector at most stopGrace, then stops the worker.
     ~JsonlAnalyticsBackend() override;
 
     void CheckDependencies(std::function<void(const AnalyticsStatus& status)> onComplete) override;
@@ -63,21 +69,15 @@ private:
         std::string name;
         std::int64_t unixMillis = 0;
     };
-    void Work();
     void Write(const Event& event);
-    void SendBatches(bool all);
+    void SendBatches(bool all, const std::atomic<bool>& stop);
     const std::string& InstallId();
 
     std::filesystem::path _folder;
     JsonlAnalyticsOptions _options;
 
     mutable std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _idle;
-    std::deque<Event> _queue;
-    std::deque<std::function<void()>> _checks;
-    bool _busy = false;
-    bool _stopping = false;
+    std::size_t _queued = 0;
     std::size_t _dropped = 0;
     std::size_t _sent = 0;
     std::size_t _failed = 0;
@@ -86,8 +86,10 @@ private:
     std::string _installId;
     std::vector<std::string> _unsent;
     double _pauseUntil = 0.0;
+    bool _writeFailing = false;
 
-    std::thread _worker;
+    // Last, so it stops before anything its jobs use goes.
+    WorkerThread _worker;
 };
 
 }  // namespace quorvale

@@ -16,6 +16,37 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Runs the transfer through a multi handle, polled in short steps so that `cancel` is seen within
+// kCancelCheckMs even while the server sends nothing at all.
+CURLcode RunTransfer(CURL* curl, const std::atomic<bool>* cancel, bool& cancelled) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, curl);
+    CURLcode code = CURLE_OK;
+    int running = 1;
+    while (true) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+                if (message->msg == CURLMSG_DONE) code = message->data.result;
+            break;
+        }
+        if (cancel && cancel->load()) {
+            cancelled = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(HttpClient::kCancelCheckMs), nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return code;
+}
+
 struct Transfer {
     std::string body;
     std::size_t cap = 0;
@@ -45,11 +76,18 @@ bool HttpClient::IsFetchable(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
+void HttpClient::Startup() { GlobalInit(); }
+
 HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& limits, const std::atomic<bool>* cancel) {
     HttpResponse response;
     if (!IsFetchable(request.url)) {
         response.networkError = true;
         response.error = "only http and https addresses are fetched";
+        return response;
+    }
+    if (cancel && cancel->load()) {
+        response.networkError = true;
+        response.error = "cancelled";
         return response;
     }
     GlobalInit();
@@ -86,14 +124,17 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& l
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.postBody->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
     }
-    const CURLcode code = curl_easy_perform(curl);
+    bool cancelled = false;
+    const CURLcode code = RunTransfer(curl, cancel, cancelled);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     if (code != CURLE_OK) {
         response.networkError = true;
         response.body.clear();
-        if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        if (cancelled || code == CURLE_ABORTED_BY_CALLBACK)
+            response.error = "cancelled";
+        else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             response.error = "the answer is larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
         else
             response.error = errorText[0] ? errorText : curl_easy_strerror(code);
@@ -104,19 +145,9 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& l
     return response;
 }
 
-HttpClient::HttpClient(HttpLimits limits, int workers) : _limits(limits) {
-    for (int i = 0; i < workers; ++i) _workers.emplace_back([this] { Work(); });
-}
+HttpClient::HttpClient(HttpLimits limits, int workers) : _limits(limits), _workers(workers) { Startup(); }
 
-HttpClient::~HttpClient() {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-        _jobs.clear();
-    }
-    _wake.notify_all();
-    for (std::thread& worker : _workers) worker.join();
-}
+HttpClient::~HttpClient() { _workers.Stop(); }
 
 AsyncResult<HttpResponse> HttpClient::Get(const std::string& url) { return Send(HttpRequest(url)); }
 
@@ -124,30 +155,33 @@ AsyncResult<HttpResponse> HttpClient::Send(HttpRequest request) {
     AsyncResult<HttpResponse> result;
     Engine* engine = Engine::Current();
     std::shared_ptr<MainThreadLink> link = engine ? MainThreadLink::Of(*engine) : nullptr;
-    {
-        std::lock_guard lock(_mutex);
-        _jobs.push_back(Job{std::move(request), [link, result](HttpResponse response) mutable {
-                                if (link) link->Post([result, response = std::move(response)]() mutable {
-                                    result.Complete(std::move(response));
-                                });
-                            }});
-    }
-    _wake.notify_one();
+    _workers.Post([this, link, result, request = std::move(request)](const std::atomic<bool>& stop) mutable {
+        HttpResponse response = Perform(request, _limits, &stop);
+        if (stop || !link) return;
+        link->Post([result, response = std::move(response)]() mutable { result.Complete(std::move(response)); });
+    });
     return result;
 }
 
-void HttpClient::Work() {
-    std::unique_lock lock(_mutex);
-    while (true) {
-        _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-        if (_stopping) return;
-        Job job = std::move(_jobs.front());
-        _jobs.pop_front();
-        lock.unlock();
-        HttpResponse response = Perform(job.request, _limits, &_stopping);
-        if (!_stopping) job.done(std::move(response));
-        lock.lock();
-    }
+AsyncResult<PictureResponse> HttpClient::GetPicture(const std::string& url, PngLimits limits) {
+    AsyncResult<PictureResponse> result;
+    Engine* engine = Engine::Current();
+    std::shared_ptr<MainThreadLink> link = engine ? MainThreadLink::Of(*engine) : nullptr;
+    _workers.Post([this, link, result, url, limits](const std::atomic<bool>& stop) mutable {
+        PictureResponse picture;
+        picture.http = Perform(HttpRequest(url), _limits, &stop);
+        if (picture.http.networkError || picture.http.HttpError()) {
+            picture.error = picture.http.error;
+        } else {
+            PngLimits caps = limits;
+            caps.cancel = &stop;
+            picture.image = DecodePng(picture.http.body, picture.error, caps);
+        }
+        picture.http.body.clear();
+        if (stop || !link) return;
+        link->Post([result, picture = std::move(picture)]() mutable { result.Complete(std::move(picture)); });
+    });
+    return result;
 }
 
 }  // namespace quorvale

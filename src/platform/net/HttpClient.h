@@ -3,21 +3,15 @@
 // main thread of the engine that asked. Every request is bounded: a connect and a total timeout,
 // a cap on the body (a larger one is an error, and no more of it is read), at most three
 // redirects, and only http and https, for the first address and every redirect. Destroying the
-// client abandons what is in flight and waits for its workers to stop.
+// client abandons what is in flight: a transfer notices within a few tens of milliseconds.
+#include "platform/net/PngDecoder.h"
+#include "platform/runtime/WorkerThread.h"
 #include "platform/timing/Routine.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace quorvale {
 
@@ -53,6 +47,13 @@ struct HttpRequest {
     std::string contentType = "application/json";
 };
 
+// A fetched and decoded picture: `image` is set when both went well, else `error` says why.
+struct PictureResponse {
+    HttpResponse http;
+    std::optional<DecodedImage> image;
+    std::string error;
+};
+
 class HttpClient {
 public:
     explicit HttpClient(HttpLimits limits = {}, int workers = 2);
@@ -63,27 +64,23 @@ public:
     // Main thread, with a current engine: the result completes on its main thread.
     AsyncResult<HttpResponse> Get(const std::string& url);
     AsyncResult<HttpResponse> Send(HttpRequest request);
+    // A GET of a PNG picture, decoded on the worker too, so the main thread only takes its pixels.
+    AsyncResult<PictureResponse> GetPicture(const std::string& url, PngLimits limits);
 
+    // Sets up the HTTP library for the process; call it once on the main thread before any worker
+    // runs a request (each client does so when it is made).
+    static void Startup();
     // Runs one request on the calling thread (workers, and other clients' own threads). `cancel`
-    // abandons it when set.
+    // abandons it when set: the transfer is looked at every kCancelCheckMs.
+    static constexpr long kCancelCheckMs = 20;
     static HttpResponse Perform(const HttpRequest& request, const HttpLimits& limits,
                                 const std::atomic<bool>* cancel = nullptr);
     // Only http:// and https:// addresses are fetched.
     static bool IsFetchable(const std::string& url);
 
 private:
-    struct Job {
-        HttpRequest request;
-        std::function<void(HttpResponse)> done;
-    };
-    void Work();
-
     HttpLimits _limits;
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<Job> _jobs;
-    std::atomic<bool> _stopping{false};
-    std::vector<std::thread> _workers;
+    WorkerThread _workers;
 };
 
 }  // namespace quorvale

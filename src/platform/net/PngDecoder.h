@@ -1,6 +1,10 @@
 #pragma once
-// PNG decoding with a cap on the picture's size: the header is read first, and a picture wider
-// or taller than the cap is refused before any pixel memory is taken.
+// PNG decoding of pictures from outside, with caps: the header is read first, and a picture wider
+// or taller than the cap is refused before any pixel memory is taken; text, colour-profile and
+// other ancillary chunks are skipped unread (never inflated); and decoding gives up past a time
+// bound or when its cancel flag is raised. Safe on any thread.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +22,10 @@ struct DecodedImage {
 struct PngLimits {
     int maxWidth = 4096;
     int maxHeight = 4096;
+    // Decoding that takes longer is abandoned.
+    std::chrono::milliseconds maxTime{2000};
+    // Decoding is abandoned when this is raised.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The picture, or nothing with `error` saying why.

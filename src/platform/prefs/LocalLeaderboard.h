@@ -1,9 +1,21 @@
 #pragma once
 // The player's own leaderboard, kept in SQLite beside the progress store (leaderboard.sqlite3 in
 // the data folder): the best reported score per leaderboard identifier and the best time per
-// stage. A file that cannot be opened leaves the board in memory for the run, with an error line.
+// stage.
+//
+// It is read once when it opens and then answered from memory, so showing the board never waits on
+// the disk. A report goes to memory at once and to the file with a short busy timeout; when the
+// file is locked by another copy of the game or the disk is full, the report stays queued and is
+// written with the next report or when the board closes (one line says so). The file's layout is kept in PRAGMA user_version
+// and brought up to date; a damaged file (failing its check, not a SQLite database, not a regular
+// file, or holding triggers, views or tables of its own) is moved aside as
+// "<file>.corrupt-YYYYMMDD-HHMMSS" and a fresh board is started. A file that cannot be used for
+// another reason (written by a newer game, unreadable) is left alone and the board lives in memory
+// for the run; each case has one error line.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,14 +33,20 @@ struct StageTime {
 class LocalLeaderboard {
 public:
     static constexpr const char* kFileName = "leaderboard.sqlite3";
+    // 1: the scores and stage_times tables.
+    static constexpr int SCHEMA_VERSION = 1;
+    // How long a call may wait for another process's lock before the write is queued.
+    static constexpr std::chrono::milliseconds BUSY_TIMEOUT{10};
 
     // An empty folder keeps the board in memory.
     explicit LocalLeaderboard(const std::filesystem::path& folder);
+    // Writes what is queued, waiting a little longer for a lock than a call does.
     ~LocalLeaderboard();
     LocalLeaderboard(const LocalLeaderboard&) = delete;
     LocalLeaderboard& operator=(const LocalLeaderboard&) = delete;
 
-    // Keeps the higher of the stored and the new score. False when it could not be written.
+    // Keeps the higher of the stored and the new score. True once it is kept, in the file or
+    // queued for it.
     bool ReportScore(const std::string& leaderboardId, std::int64_t score);
     // Keeps the lower of the stored and the new time for the stage.
     bool ReportStageTime(int stage, double seconds);
@@ -37,9 +55,25 @@ public:
     // Stage order.
     std::vector<StageTime> BestTimes() const;
 
+    // The database file in use; empty when the board lives in memory.
+    const std::filesystem::path& Path() const { return _path; }
+    // Reports not yet in the file.
+    std::size_t UnsavedReports() const { return _pendingScores.size() + _pendingTimes.size(); }
+
 private:
-    bool Exec(const char* sql);
+    bool Open(const std::filesystem::path& file, std::string& why, bool& damaged);
+    void Close();
+    // Writes the queued reports; true when nothing is left queued.
+    bool Commit();
+
     sqlite3* _db = nullptr;
+    std::filesystem::path _path;
+    std::map<std::string, std::int64_t> _scores;
+    std::map<int, double> _times;
+    std::map<std::string, std::int64_t> _pendingScores;
+    std::map<int, double> _pendingTimes;
+    // The failure last logged, so a run of failed writes logs one line.
+    std::string _reportedFailure;
 };
 
 }  // namespace quorvale

@@ -1,5 +1,6 @@
 #pragma once
 // The preference store: integers and texts under text keys, kept between runs.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ public:
     virtual void BeginBatch() = 0;
     // Closes a batch; closing the outermost one makes all of its writes durable at once.
     virtual void EndBatch() = 0;
+    // Writes that could not be made durable yet (a full disk, a lock held elsewhere); they are
+    // kept in memory and tried again.
+    virtual std::size_t UnsavedWrites() const { return 0; }
 };
 
 // Groups the writes of one operation into one durable unit for as long as it lives.

@@ -1,6 +1,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 
 #include "platform/log/Log.h"
+#include "platform/prefs/StoreFiles.h"
 
 #include <sqlite3.h>
 
@@ -8,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -20,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace quorvale {
@@ -155,6 +159,48 @@ void KeepJournalsOnClose(sqlite3* db, bool keep) {
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
 }
 
+// Bytes free to this user on the file system holding file; nothing when that cannot be told.
+std::optional<std::uint64_t> FreeBytes(const fs::path& file) {
+    struct statvfs info {};
+    if (statvfs(file.parent_path().empty() ? "." : file.parent_path().c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+// Bytes a commit of this many bytes of rows may need on disk: its pages in the journal, the
+// journal's header and index, and the pages it changes in the main file when checkpointed.
+std::uint64_t CommitNeeds(sqlite3* db, std::size_t bytes) {
+    Problem ignored;
+    auto size = Column(db, "PRAGMA page_size", 0, ignored);
+    const std::uint64_t page = size && !size->empty() ? std::strtoull(size->front().c_str(), nullptr, 10) : 4096;
+    const std::uint64_t pages = bytes / (page == 0 ? 4096 : page) + 3;
+    return 2 * pages * page + 8 * 1024;
+}
+
+// The first object of the file that a preference store does not hold (a trigger, a view, another
+// table or index), described; nothing when it holds only its prefs table. Such an object could
+// run code at the first write, so the file is not used.
+std::optional<std::string> ForeignObject(sqlite3* db, Problem& problem) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_schema", -1, &statement, nullptr) != SQLITE_OK) {
+        problem = {FailureOf(sqlite3_extended_errcode(db)), sqlite3_errmsg(db)};
+        return std::string("its layout cannot be read");
+    }
+    std::optional<std::string> found;
+    int rc;
+    while (!found && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        auto text = [statement](int column) {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            return std::string(value != nullptr ? value : "");
+        };
+        const std::string type = text(0), name = text(1), table = text(2);
+        const bool prefsTable = type == "table" && name == "prefs";
+        const bool ownIndex = type == "index" && table == "prefs" && name.rfind("sqlite_autoindex_prefs_", 0) == 0;
+        if (!prefsTable && !ownIndex) found = type + " " + OneLine(name, 60);
+    }
+    sqlite3_finalize(statement);
+    return found;
+}
+
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 
@@ -167,6 +213,10 @@ bool EnsureSchema(sqlite3* db, Problem& problem) {
     const int found = version->empty() ? 0 : std::atoi(version->front().c_str());
     if (found > SqlitePreferenceStore::SCHEMA_VERSION) {
         problem = {Failure::Newer, "written by a newer version of the game (layout " + std::to_string(found) + ")"};
+        return false;
+    }
+    if (auto foreign = ForeignObject(db, problem)) {
+        if (problem.message.empty()) problem = {Failure::Damaged, "not a preference store: it holds the " + *foreign};
         return false;
     }
     auto tables = Column(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", 0, problem);
@@ -219,10 +269,14 @@ bool EnsureSchema(sqlite3* db, Problem& problem) {
     return true;
 }
 
+constexpr const char* kJournalPragmas = "PRAGMA journal_size_limit = 32768; PRAGMA wal_autocheckpoint = 16";
+
 // Readies a freshly opened database: checks it, sets the journal, the layout and the statements.
 bool MakeReady(Connection& connection, Problem& problem) {
     sqlite3* db = connection.db;
     sqlite3_busy_timeout(db, static_cast<int>(kOpenBusyTimeout.count()));
+    // Functions with side effects are never run from the file's own schema.
+    if (!Execute(db, "PRAGMA trusted_schema = OFF", problem)) return false;
     // Until the file has passed its check, closing must neither checkpoint a journal into it nor
     // delete that journal, so that a damaged store is moved aside as it was found.
     KeepJournalsOnClose(db, true);
@@ -235,8 +289,10 @@ bool MakeReady(Connection& connection, Problem& problem) {
     // WAL makes a commit one append and one sync, and lets another copy of the game read while this
     // one writes; where it is not available the rollback journal stays, and synchronous=FULL keeps
     // commits durable either way.
+    // The journal is kept small (it is emptied after every commit, and never left larger than
+    // kJournalLimit), so a nearly full disk still has room for the next commit.
     return Execute(db, "PRAGMA journal_mode=WAL", problem) && Execute(db, "PRAGMA synchronous=FULL", problem) &&
-           EnsureSchema(db, problem) &&
+           Execute(db, kJournalPragmas, problem) && EnsureSchema(db, problem) &&
            Prepare(db, "SELECT value FROM prefs WHERE key = ?1", &connection.select, problem) &&
            Prepare(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", &connection.upsert, problem) &&
            Prepare(db, "BEGIN IMMEDIATE", &connection.begin, problem) &&
@@ -276,6 +332,9 @@ bool CopyPrefs(sqlite3* file, Connection& connection) {
     Problem ignored;
     sqlite3_busy_timeout(file, static_cast<int>(kOpenBusyTimeout.count()));
     KeepJournalsOnClose(file, true);
+    Execute(file, "PRAGMA trusted_schema = OFF", ignored);
+    // A view or trigger is not read through: it could run any query.
+    if (ForeignObject(file, ignored)) return false;
     auto names = Column(file, "PRAGMA table_info(prefs)", 1, ignored);
     bool keyed = false;
     for (const std::string& name : names.value_or(std::vector<std::string>{})) keyed = keyed || name == "key";
@@ -319,59 +378,9 @@ std::unique_ptr<Connection> InMemory(const fs::path* source, bool* read = nullpt
     return connection;
 }
 
-// What is at a path: nothing, something, or a failure to look (a loop, a name too long, a folder
-// that cannot be searched), which is never taken for either.
-enum class Presence { Absent, Present, Unknown };
-
-Presence Look(const fs::path& path, std::string* error = nullptr) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0) return Presence::Present;
-    if (errno == ENOENT) return Presence::Absent;
-    if (error != nullptr) *error = std::strerror(errno);
-    return Presence::Unknown;
-}
-
-fs::path WithSuffix(const fs::path& path, std::string_view suffix) { return fs::path(path.string() + std::string(suffix)); }
-
-constexpr std::string_view kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
-
-// "<file>.corrupt-YYYYMMDD-HHMMSS", with "-n" added when that name or one of its journals is taken;
-// nothing, with error, when a name cannot be looked at.
-std::optional<fs::path> AsideName(const fs::path& file, std::string& error) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = file.string() + ".corrupt-" + stamp;
-    for (int n = 0; n < 10000; ++n) {
-        fs::path candidate = n == 0 ? base : base + "-" + std::to_string(n);
-        bool taken = false;
-        for (std::string_view suffix : {std::string_view(), kJournalSuffixes[0], kJournalSuffixes[1], kJournalSuffixes[2]}) {
-            const Presence presence = Look(WithSuffix(candidate, suffix), &error);
-            if (presence == Presence::Unknown) return std::nullopt;
-            taken = taken || presence == Presence::Present;
-        }
-        if (!taken) return candidate;
-    }
-    error = "every name for it is taken";
-    return std::nullopt;
-}
-
-// Renames the file and its journal files to aside; true when the file itself was moved.
-bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) {
-    std::error_code ec;
-    fs::rename(file, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    for (std::string_view suffix : kJournalSuffixes) {
-        fs::path companion = WithSuffix(file, suffix);
-        if (Look(companion) == Presence::Present) fs::rename(companion, WithSuffix(aside, suffix), ec);
-    }
-    return true;
-}
+using store::Look;
+using store::Presence;
+using store::WithSuffix;
 
 // An advisory lock on "<file>.lock" that every copy of the game opening the store takes: shared while
 // it looks at the file, exclusive while it moves a damaged file aside. Without the lock file (a
@@ -379,7 +388,13 @@ bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) 
 class StoreLock {
 public:
     explicit StoreLock(const fs::path& file) {
-        _fd = ::open(WithSuffix(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // Never blocks on a FIFO planted in its place, and takes nothing but a regular file.
+        _fd = ::open(WithSuffix(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        struct stat info {};
+        if (_fd >= 0 && (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(_fd);
+            _fd = -1;
+        }
     }
     ~StoreLock() {
         if (_fd >= 0) ::close(_fd);
@@ -479,8 +494,8 @@ std::shared_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     }
 
     std::string moveError;
-    const auto aside = AsideName(file, moveError);
-    if (!aside || !MoveAside(file, *aside, moveError)) {
+    const auto aside = store::MoveAside(file, moveError);
+    if (!aside) {
         Log::Error("Preference store {} could not be used ({}) nor moved aside ({}); preferences are kept in memory "
                    "for this run",
                    file.string(), problem.message, moveError);
@@ -644,6 +659,19 @@ void SqlitePreferenceStore::Commit() {
 
 bool SqlitePreferenceStore::TryCommit(std::string& error, bool& busy) {
     Connection& c = *_connection;
+    // A commit that cannot fit is not begun: a failed one would leave the journal larger still.
+    if (!_path.empty()) {
+        std::size_t bytes = 0;
+        for (const auto& [key, value] : _pending) {
+            const auto* text = std::get_if<std::string>(&value);
+            bytes += key.size() + (text != nullptr ? text->size() : 8) + 16;
+        }
+        if (const auto room = FreeBytes(_path); room && *room < CommitNeeds(c.db, bytes)) {
+            error = "the disk is full (" + std::to_string(*room) + " bytes free)";
+            busy = false;
+            return false;
+        }
+    }
     int rc = c.Run(c.begin);
     if (rc == SQLITE_DONE) {
         for (const auto& [key, value] : _pending) {
@@ -659,6 +687,9 @@ bool SqlitePreferenceStore::TryCommit(std::string& error, bool& busy) {
         if (rc == SQLITE_DONE) rc = c.Run(c.commit);
         if (rc == SQLITE_DONE) {
             _pending.clear();
+            // Back into the main file and the journal emptied; a reader in another copy may keep
+            // it for now, and the next commit tries again.
+            sqlite3_wal_checkpoint_v2(c.db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             return true;
         }
     }

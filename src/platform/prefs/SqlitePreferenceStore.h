@@ -59,7 +59,7 @@ public:
     // The database file in use; empty when the store lives in memory.
     const std::filesystem::path& Path() const { return _path; }
     // Writes held in memory that are not in the file yet.
-    std::size_t UnsavedWrites() const { return _pending.size(); }
+    std::size_t UnsavedWrites() const override { return _pending.size(); }
     // The longest time one call into the store has taken, timed by the store itself.
     std::chrono::nanoseconds LongestCall() const { return _longestCall; }
 

@@ -18,7 +18,6 @@ public:
     using Encoder = std::optional<Bytes> (*)(const RgbImage& image);
 
     static void SetEncoder(Encoder encoder) { _encoder = encoder; }
-    static bool HasEncoder() { return _encoder != nullptr; }
 
     // The PNG file's bytes, or nothing when there is no encoder or it failed.
     static std::optional<Bytes> Encode(const RgbImage& image) {

@@ -393,6 +393,7 @@ void Engine::CallAll(Hook hook) {
 void Engine::Frame(float deltaSeconds) {
     ++_frameCount;
     ++_phase;
+    _frameDue = std::numeric_limits<double>::infinity();
     ApplySceneLoads();
     for (auto& system : _systems) system->BeginFrame();
     _mainThread.Drain();
@@ -423,7 +424,7 @@ double Engine::SecondsUntilDue() const {
     if (!_pendingLoad.empty() || _asyncLoad || !_startQueue.empty() || !_pendingDestroy.empty() ||
         !_mainThread.IsEmpty())
         return 0.0;
-    double due = std::min(_tweens.SecondsUntilDue(), _routines.SecondsUntilDue());
+    double due = std::min({_tweens.SecondsUntilDue(), _routines.SecondsUntilDue(), _frameDue});
     for (const auto& system : _systems) due = std::min(due, system->SecondsUntilDue());
     return due;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -125,6 +126,9 @@ public:
     // sets it after a while without input, and clears it at the next one. Never set headless.
     void SetDecorationsResting(bool resting) { _decorationsResting = resting; }
     bool DecorationsResting() const { return _decorationsResting; }
+    // Asks for a frame (drawn) within this many seconds, even at rest: something on screen changes
+    // then (a running clock's text). Good for the current frame only; ask again each frame.
+    void RequestFrameIn(double seconds) { _frameDue = std::min(_frameDue, std::max(0.0, seconds)); }
 
     TweenScheduler& Tweens() { return _tweens; }
     RoutineRunner& Routines() { return _routines; }
@@ -142,6 +146,15 @@ public:
         for (const auto& system : _systems)
             if (auto* found = dynamic_cast<T*>(system.get())) return found;
         return nullptr;
+    }
+
+    // Every system that is a T, in the order they were added.
+    template <class T>
+    std::vector<T*> SystemsOfType() const {
+        std::vector<T*> found;
+        for (const auto& system : _systems)
+            if (auto* one = dynamic_cast<T*>(system.get())) found.push_back(one);
+        return found;
     }
 
     // Called by SceneObject and Behaviour; not for game code.
@@ -201,6 +214,7 @@ private:
     double _fixedAccumulator = 0.0;
     int _targetFrameRate = 60;
     bool _decorationsResting = false;
+    double _frameDue = std::numeric_limits<double>::infinity();
     Engine* _previous = nullptr;
 };
 
@@ -219,6 +233,17 @@ template <class T>
 int CountObjectsOfType() {
     Engine* engine = Engine::Current();
     return engine ? engine->CountObjectsOfType<T>() : 0;
+}
+
+// The long-lived controllers' rule, called from their Awake: the object survives scene loads, and a
+// second copy (the one a reloaded scene brings) destroys itself before it starts. True for that copy.
+template <class T>
+bool KeepOnlyTheFirst(T& self) {
+    Engine& engine = *Engine::Current();
+    engine.DontDestroyOnLoad(self.Object());
+    if (engine.CountObjectsOfType<T>() < 2) return false;
+    engine.Destroy(self.Object());
+    return true;
 }
 
 // The frame clock as game code reads it.

@@ -37,6 +37,8 @@ public:
     glm::vec4 captionColor{0.20f, 0.24f, 0.36f, 1.0f};
     // Keyboard focus visits lower orders first; equal orders go in reading order.
     int focusOrder = 0;
+    // The main button of its panel: it takes the keyboard focus when the panel opens.
+    bool isDefault = false;
 
     bool IsEnabled() const { return _enabled; }
     void SetEnabled(bool enabled);

@@ -23,16 +23,51 @@ bool OnCanvas(const Button* button) {
     return centre.x >= 0.0f && centre.x <= CanvasLayout::kWidth && centre.y >= 0.0f && centre.y <= CanvasLayout::kHeight;
 }
 
-bool Usable(const Button* button) { return button && button->IsEnabled() && button->IsShown() && OnCanvas(button); }
-
 }  // namespace
 
-void UiRouter::SetWidgets(std::vector<Button*> buttons, std::vector<InputField*> fields) {
+bool UiRouter::Usable(const Button* button) const {
+    return button && button->IsEnabled() && button->IsShown() && OnCanvas(button) &&
+           std::find(_moving.begin(), _moving.end(), button) == _moving.end();
+}
+
+bool UiRouter::CanPress(const Button* button) const { return Holds(_buttons, button) && Usable(button); }
+
+void UiRouter::SetWidgets(std::vector<Button*> buttons, std::vector<InputField*> fields, const std::vector<Button*>* live) {
     _buttons = std::move(buttons);
     _fields = std::move(fields);
-    if (!Holds(_buttons, static_cast<const Button*>(_hover))) _hover = nullptr;
-    if (!Holds(_buttons, static_cast<const Button*>(_pressed))) _pressed = nullptr;
-    if (!Holds(_buttons, static_cast<const Button*>(_focus))) _focus = nullptr;
+    // Buttons that moved since the last frame, on a sliding panel, take nothing this frame.
+    std::vector<std::pair<const Button*, glm::vec2>> centres;
+    centres.reserve(_buttons.size());
+    _moving.clear();
+    for (const Button* button : _buttons) {
+        const glm::vec2 centre = button->CanvasCentre();
+        centres.emplace_back(button, centre);
+        const auto was = std::find_if(_centres.begin(), _centres.end(), [&](const auto& c) { return c.first == button; });
+        if (was != _centres.end() && was->second != centre) _moving.push_back(button);
+    }
+    _centres = std::move(centres);
+    const std::vector<Button*>& all = live ? *live : _buttons;
+    if (!Holds(all, static_cast<const Button*>(_lastClicked))) _lastClicked = nullptr;
+    _history.erase(std::remove_if(_history.begin(), _history.end(), [&](Button* b) { return !Holds(all, static_cast<const Button*>(b)); }),
+                   _history.end());
+    ++_frame;
+    if (!Holds(all, static_cast<const Button*>(_lostFocus))) _lostFocus = nullptr;
+    if (_focus && (!Holds(_buttons, static_cast<const Button*>(_focus)) || !Usable(_focus))) {
+        _focusLost = true;
+        if (Holds(all, static_cast<const Button*>(_focus))) {
+            _lostFocus = _focus;
+            _lostAt = _frame;
+        }
+    }
+    // A button that is live but out of reach (under an overlay) shows no focus, hover or press.
+    const auto drop = [&](Button*& held, void (Button::*clear)(bool)) {
+        if (Holds(_buttons, static_cast<const Button*>(held))) return;
+        if (Holds(all, static_cast<const Button*>(held))) (held->*clear)(false);
+        held = nullptr;
+    };
+    drop(_hover, &Button::SetHovered);
+    drop(_pressed, &Button::SetPressed);
+    drop(_focus, &Button::SetFocused);
     if (!Holds(_fields, static_cast<const InputField*>(_field))) _field = nullptr;
     // A button disabled while focused, hovered or held loses it.
     if (_focus && !Usable(_focus)) {
@@ -41,12 +76,48 @@ void UiRouter::SetWidgets(std::vector<Button*> buttons, std::vector<InputField*>
     }
     if (_pressed && !Usable(_pressed)) _pressed = nullptr;
     if (_hover && !Usable(_hover)) _hover = nullptr;
+    FollowPanels(all);
     for (Button* button : _buttons) {
         button->SetFocused(button == _focus);
         button->SetHovered(button == _hover);
         button->SetPressed(button == _pressed && _pointer && button->Contains(*_pointer));
     }
     for (InputField* field : _fields) field->SetFocused(field == _field);
+}
+
+void UiRouter::FollowPanels(const std::vector<Button*>& live) {
+    // Back to the button that had the focus before the panel that just closed.
+    bool restored = false;
+    if (!_focus && _focusLost) {
+        for (auto it = _history.rbegin(); it != _history.rend(); ++it) {
+            if (!CanPress(*it)) continue;
+            Button* back = *it;
+            _history.erase(std::next(it).base(), _history.end());
+            Focus(back);
+            restored = true;
+            _focusLost = false;
+            break;
+        }
+    }
+    std::vector<const Button*> defaults;
+    Button* opened = nullptr;
+    for (Button* button : _buttons) {
+        if (!button->isDefault || !Usable(button)) continue;
+        defaults.push_back(button);
+        if (!opened && std::find(_defaults.begin(), _defaults.end(), button) == _defaults.end()) opened = button;
+    }
+    _defaults = std::move(defaults);
+    if (!opened || restored || opened == _focus || _field) return;
+    // The button that opened the panel: the one focused, or the one that lost the focus or was
+    // clicked in the last second.
+    constexpr int kRecent = 60;
+    Button* opener = _focus;
+    if (!opener && _lostFocus && _frame - _lostAt <= kRecent) opener = _lostFocus;
+    if (_lastClicked && _frame - _clickedAt <= kRecent && (!opener || _clickedAt >= _lostAt)) opener = _lastClicked;
+    if (opener && Holds(live, static_cast<const Button*>(opener)) && opener != opened) _history.push_back(opener);
+    if (_history.size() > 16) _history.erase(_history.begin());
+    Focus(opened);
+    _focusLost = false;
 }
 
 Button* UiRouter::ButtonAt(const glm::vec2& canvas) const {
@@ -94,7 +165,9 @@ bool UiRouter::PointerUp(const glm::vec2& canvas, bool fromTouch) {
     Button* pressed = _pressed;
     _pressed = nullptr;
     pressed->SetPressed(false);
-    if (ButtonAt(canvas) != pressed) return false;
+    if (ButtonAt(canvas) != pressed || !Usable(pressed)) return false;
+    _lastClicked = pressed;
+    _clickedAt = _frame;
     return pressed->Click();
 }
 
@@ -159,8 +232,9 @@ Button* UiRouter::Nearest(KeyCode arrow) const {
 bool UiRouter::Key(KeyCode key, bool arrows) {
     switch (key) {
         case KeyCode::Tab:
+        case KeyCode::BackTab:
             if (FocusOrder().empty()) return false;
-            Focus(Step(1));
+            Focus(Step(key == KeyCode::Tab ? 1 : -1));
             return true;
         case KeyCode::Left:
         case KeyCode::Right:
@@ -177,6 +251,8 @@ bool UiRouter::Key(KeyCode key, bool arrows) {
             }
             if (_field) return false;
             if (!Usable(_focus)) return false;
+            _lastClicked = _focus;
+            _clickedAt = _frame;
             _focus->Click();
             return true;
         case KeyCode::Backspace:

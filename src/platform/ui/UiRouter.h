@@ -1,9 +1,14 @@
 #pragma once
 // Routes pointer and key input, in canvas units, to a set of buttons and text fields: hover under
 // the mouse pointer, press and release into completed clicks, and a keyboard focus (Tab and the
-// arrow keys move it among the enabled buttons, Return or Space presses the focused one). It owns
-// no widgets: the caller hands it the live widgets before feeding each frame's input, and a widget
-// that is gone from that set is forgotten.
+// arrow keys move it among the enabled buttons, Shift+Tab back, Return or Space presses the focused
+// one). It owns no widgets: the caller hands it the reachable widgets before feeding each frame's
+// input, and a widget that is gone from that set is forgotten.
+//
+// A button takes input only while it is settled: a button that moved since the last frame (its
+// panel sliding) is neither pressed nor focused. When a panel opens, its main button (`isDefault`)
+// takes the focus; when the focused button goes (its panel closed), the focus goes back to the
+// button that had it, or was clicked, before that panel opened.
 #include "platform/input/Input.h"
 
 #include <glm/vec2.hpp>
@@ -18,8 +23,10 @@ class InputField;
 
 class UiRouter {
 public:
-    // The widgets input may reach, in any order.
-    void SetWidgets(std::vector<Button*> buttons, std::vector<InputField*> fields = {});
+    // The widgets input may reach, in any order; `live` (when given) every live button, reachable or
+    // not (those under an overlay), so the focus can go back to one once it is reachable again.
+    void SetWidgets(std::vector<Button*> buttons, std::vector<InputField*> fields = {},
+                    const std::vector<Button*>* live = nullptr);
 
     // The mouse pointer moved: hover follows it. A touch has no hover.
     void PointerMove(const glm::vec2& canvas);
@@ -37,6 +44,9 @@ public:
     bool Key(KeyCode key, bool arrows = true);
     // Typed characters for the focused field.
     void Text(const std::string& typed);
+    // Whether a click or key press can reach the button now: reachable, enabled, shown, on the
+    // canvas and settled. Shortcuts press a button only when it can.
+    bool CanPress(const Button* button) const;
 
     // The topmost button under a canvas point (disabled ones included: they cover what is below).
     Button* ButtonAt(const glm::vec2& canvas) const;
@@ -49,6 +59,9 @@ public:
     std::vector<Button*> FocusOrder() const;
 
 private:
+    bool Usable(const Button* button) const;
+    // Moves the focus as panels open and close (see above).
+    void FollowPanels(const std::vector<Button*>& live);
     Button* Step(int direction) const;
     Button* Nearest(KeyCode arrow) const;
     void SetHover(Button* button);
@@ -61,6 +74,19 @@ private:
     InputField* _field = nullptr;
     bool _pressFromTouch = false;
     std::optional<glm::vec2> _pointer;
+    // Where each reachable button was in the last frame, and those that moved since.
+    std::vector<std::pair<const Button*, glm::vec2>> _centres;
+    std::vector<const Button*> _moving;
+    // Main buttons usable in the last frame, and the buttons the focus goes back to.
+    std::vector<const Button*> _defaults;
+    std::vector<Button*> _history;
+    Button* _lastClicked = nullptr;
+    Button* _lostFocus = nullptr;
+    bool _focusLost = false;
+    // Frames counted by SetWidgets, and when the last click and focus loss were.
+    int _frame = 0;
+    int _clickedAt = 0;
+    int _lostAt = 0;
 };
 
 }  // namespace quorvale

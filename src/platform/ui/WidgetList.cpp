@@ -5,6 +5,7 @@
 #include "platform/runtime/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Overlay.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ void WidgetList::Collect(Engine& engine) {
     shown.clear();
     buttons.clear();
     fields.clear();
+    overlays.clear();
     const Scene* scenes[] = {&engine.PersistentScene(), &engine.ActiveScene()};
     for (std::size_t i = 0; i < _walks.size(); ++i) {
         const Scene& scene = *scenes[i];
@@ -24,14 +26,21 @@ void WidgetList::Collect(Engine& engine) {
             walk.version = scene.Version();
             walk.found.clear();
             for (const auto& owned : scene.Objects())
-                for (const auto& component : owned->Components())
+                for (const auto& component : owned->Components()) {
                     if (auto* widget = dynamic_cast<Widget*>(component.get()))
                         walk.found.push_back({widget, owned.get(), dynamic_cast<Button*>(widget),
-                                              dynamic_cast<InputField*>(widget)});
+                                              dynamic_cast<InputField*>(widget), nullptr});
+                    else if (auto* overlay = dynamic_cast<Overlay*>(component.get()))
+                        walk.found.push_back({nullptr, owned.get(), nullptr, nullptr, overlay});
+                }
         }
         for (const Found& found : walk.found) {
-            if (found.object->IsDestroyed() || found.widget->IsDestroyed() || !found.object->ActiveInHierarchy())
+            if (found.object->IsDestroyed() || !found.object->ActiveInHierarchy()) continue;
+            if (found.overlay) {
+                if (!found.overlay->IsDestroyed()) overlays.push_back(found.overlay);
                 continue;
+            }
+            if (found.widget->IsDestroyed()) continue;
             if (found.button) buttons.push_back(found.button);
             if (found.field) fields.push_back(found.field);
             if (found.widget->IsShown()) shown.push_back(found.widget);

@@ -9,6 +9,7 @@ namespace quorvale {
 class Button;
 class Engine;
 class InputField;
+class Overlay;
 class Scene;
 class SceneObject;
 class Widget;
@@ -19,6 +20,8 @@ struct WidgetList {
     // Live buttons and fields of active objects, shown or not (the router checks).
     std::vector<Button*> buttons;
     std::vector<InputField*> fields;
+    // Overlays on active objects.
+    std::vector<Overlay*> overlays;
 
     // Fills the lists for this frame. The walk over each scene's objects for their widgets is
     // kept from one call to the next while the scene's version stands, so a frame looks only at
@@ -31,6 +34,7 @@ private:
         SceneObject* object;
         Button* button;
         InputField* field;
+        Overlay* overlay;
     };
     struct Walk {
         const Scene* scene = nullptr;

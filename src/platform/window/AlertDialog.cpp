@@ -144,6 +144,11 @@ bool AlertDialog::Take(const InputEvent& event) {
     return false;
 }
 
+void AlertDialog::Route(InputFrame& frame) {
+    for (std::size_t i = 0; i < frame.Events().size(); ++i)
+        if (!frame.IsUsed(i) && Take(frame.Events()[i])) frame.Use(i);
+}
+
 glm::vec2 AlertDialog::ToCanvas(const glm::vec2& screen) const {
     const CanvasLayout layout(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
     return layout.ToCanvas(screen);
@@ -263,6 +268,7 @@ void AlertDialog::Build() {
         button.text = *text;
         button.textSize = kButtonTextSize;
         button.textColor = primary ? kPrimaryText : kSecondaryText;
+        button.isDefault = primary;
         button.OnClick([this, answer = code] {
             if (!_closed) Close(answer);
         });

@@ -6,8 +6,8 @@
 // The card and its buttons are toolkit widgets: buttons show hover, press and keyboard focus, and
 // captions too long for their button wrap or shrink to fit it.
 //
-// While a dialog is up it takes the player's input before the game does: the window's run offers
-// every event to Take first, and what it takes never reaches Input, so a click or key meant for the
+// While a dialog is up it takes the player's input before the game does: it is the top layer of the
+// input chain, and what it takes reaches nothing beneath it, so a click or key meant for the
 // dialog is not also a move or a back press, and the pointer's moves hover the dialog's buttons only. A button is clicked by pressing and releasing on it
 // (pointer or finger); Tab and the arrow keys move the focus among the buttons, Return or Space
 // picks the focused one, and Return with no focus picks the positive button. Escape dismisses the
@@ -28,7 +28,7 @@ namespace quorvale {
 
 class Button;
 
-class AlertDialog : public AlertPresenter, public EngineSystem {
+class AlertDialog : public AlertPresenter, public EngineSystem, public InputLayer {
 public:
     // Canvas layer of the dialog, above the game's own panels and labels.
     static constexpr int kLayer = 100;
@@ -36,8 +36,11 @@ public:
     explicit AlertDialog(Engine& engine);
 
     void Present(AlertRequest request) override;
-    // True when the event is the dialog's: the caller must then keep it from the game's Input.
+    // True when the event is the dialog's: nothing beneath it may then see it.
     bool Take(const InputEvent& event);
+    int InputRank() const override { return kDialogRank; }
+    void Route(InputFrame& frame) override;
+    bool CoversPlay() const override { return IsShowing(); }
 
     bool IsShowing() const { return !_alerts.empty(); }
     // Alerts waiting behind the one on screen.

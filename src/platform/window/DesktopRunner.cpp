@@ -4,7 +4,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Png.h"
-#include "platform/render/gl/GlRenderer.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/FramePacer.h"
 #include "platform/window/Window.h"
@@ -82,7 +82,7 @@ DesktopRunner::DesktopRunner(Engine& engine, Window& window, GlRenderer& rendere
 
 void DesktopRunner::Dispatch(const InputEvent& event) {
     _inputSeen = true;
-    if (!_inputFilter || !_inputFilter(event)) _input.Queue(event);
+    _input.Queue(event);
     if (event.kind != InputEvent::Kind::KeyDown) return;
     if (auto it = _keyActions.find(event.key); it != _keyActions.end() && it->second) it->second();
 }
@@ -105,6 +105,11 @@ DesktopRunner::Wake DesktopRunner::Handle(const SDL_Event& event) {
                 _resized = true;
                 return Wake::Frame;
             case SDL_WINDOWEVENT_CLOSE: _quit = true; return Wake::Frame;
+            // The stage clock waits while the window is in the background.
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED: _input.SetWindowActive(false); return Wake::Frame;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED: _input.SetWindowActive(true); return Wake::Frame;
             case SDL_WINDOWEVENT_EXPOSED: _exposed = true; return Wake::Present;
             default: return Wake::None;
         }
@@ -211,6 +216,22 @@ void DesktopRunner::SendText(const std::string& text) {
     }
 }
 
+void DesktopRunner::SendPad(const std::string& name) {
+    static const std::pair<const char*, SDL_GameControllerButton> kButtons[] = {
+        {"A", SDL_CONTROLLER_BUTTON_A},           {"B", SDL_CONTROLLER_BUTTON_B},
+        {"Y", SDL_CONTROLLER_BUTTON_Y},           {"Start", SDL_CONTROLLER_BUTTON_START},
+        {"Up", SDL_CONTROLLER_BUTTON_DPAD_UP},    {"Down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"Left", SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {"Right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+    for (const auto& [button, code] : kButtons) {
+        if (name != button) continue;
+        SDL_Event press{};
+        press.type = SDL_CONTROLLERBUTTONDOWN;
+        press.cbutton.button = static_cast<Uint8>(code);
+        press.cbutton.state = SDL_PRESSED;
+        SDL_PushEvent(&press);
+    }
+}
+
 void DesktopRunner::PlayScript(double seconds) {
     if (!_script) return;
     for (SDL_Event& event : _nextWindowEvents) SDL_PushEvent(&event);
@@ -232,6 +253,7 @@ void DesktopRunner::PlayScript(double seconds) {
             case ScriptEvent::Kind::Screenshot: _screenshots.push_back(event.file); break;
             case ScriptEvent::Kind::State: _states.push_back(event.file); break;
             case ScriptEvent::Kind::Type: SendText(event.text); break;
+            case ScriptEvent::Kind::Pad: SendPad(event.text); break;
             case ScriptEvent::Kind::Quit: _quit = true; break;
             case ScriptEvent::Kind::Click:
             case ScriptEvent::Kind::Hover: SendPointer(event); break;

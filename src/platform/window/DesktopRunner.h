@@ -51,9 +51,6 @@ public:
     void OnKey(KeyCode key, std::function<void()> action) { _keyActions[key] = std::move(action); }
     // What a script's "state FILE" writes, after the frame it is due in.
     void SetStateWriter(std::function<void(const std::filesystem::path&)> writer) { _stateWriter = std::move(writer); }
-    // Offers every event, pressed or scripted, to `filter` before the game's input; an event it
-    // returns true for is kept from the game (a modal dialog's clicks and keys). Key actions still run.
-    void SetInputFilter(std::function<bool(const InputEvent&)> filter) { _inputFilter = std::move(filter); }
     // Ends the run once the current frame is shown; callable from inside a frame.
     void RequestStop() { _quit = true; }
 
@@ -84,6 +81,8 @@ private:
     void SendPointer(const ScriptEvent& event);
     // Sends scripted typing through SDL as the window's own text events.
     void SendText(const std::string& text);
+    // Sends a scripted game controller button through SDL as a controller's own event.
+    void SendPad(const std::string& name);
     void SaveScreenshot(const std::filesystem::path& file);
     void UpdateScreenSize();
     void LogSummary() const;
@@ -95,7 +94,6 @@ private:
     SdlInputBackend _backend;
     std::optional<InputScript> _script;
     std::map<KeyCode, std::function<void()>> _keyActions;
-    std::function<bool(const InputEvent&)> _inputFilter;
     // Events that belong to the next frame (the second half of a scripted swipe).
     std::vector<InputEvent> _nextFrame;
     // Window events to send at the next scripted step (a click's release).

@@ -3,7 +3,9 @@
 #include "platform/files/InputFile.h"
 #include <limits>
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 
 namespace quorvale {
@@ -59,7 +61,8 @@ KeyCode InputScript::KeyNamed(std::string_view name) {
                                       {"F9", KeyCode::F9},
                                       {"H", KeyCode::H},
                                       {"F1", KeyCode::F1},
-                                      {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace}};
+                                      {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace},
+                                      {"BackTab", KeyCode::BackTab}};
     for (const Named& named : kKeys)
         if (named.name == name) return named.key;
     return KeyCode::None;
@@ -92,7 +95,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         event.line = number;
         const std::string_view verb = words[1];
         std::size_t expected = 2;
-        if (verb == "key") {
+        if (verb == "pad") {
+            expected = 3;
+            static constexpr std::string_view kPad[] = {"A", "B", "Y", "Start", "Up", "Down", "Left", "Right"};
+            if (words.size() < 3 || std::find(std::begin(kPad), std::end(kPad), words[2]) == std::end(kPad))
+                return fail("pad needs a button: A B Y Start Up Down Left Right");
+            event.kind = ScriptEvent::Kind::Pad;
+            event.text = std::string(words[2]);
+        } else if (verb == "key") {
             expected = 3;
             if (words.size() < 3) return fail("key needs a key name");
             event.kind = ScriptEvent::Kind::Key;

@@ -3,7 +3,9 @@
 // lines starting with '#' are skipped. Each line is a time in seconds since the window's first
 // frame, then the event:
 //     0.5  key Right                   a key press: Right Left Up Down W A S D Escape Return R F9 F11 F12
-//                                      Tab Space Backspace
+//                                      Tab BackTab (Shift+Tab) Space Backspace
+//     0.6  pad A                       a game controller's button, sent through the window as a
+//                                      controller event: A B Y Start Up Down Left Right
 //     1.0  swipe R                     a touch swiping 100 points from the window's centre (R L U D);
 //                                      it begins that frame and ends the next
 //     1.5  touch-and-mouse swipe L     the same swipe also reported as a pointer press made from a
@@ -34,7 +36,7 @@
 namespace quorvale {
 
 struct ScriptEvent {
-    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover, State, Type };
+    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover, State, Type, Pad };
     enum class Device { Touch, TouchAndMouse, Mouse };
 
     double time = 0.0;

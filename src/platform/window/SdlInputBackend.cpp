@@ -106,10 +106,11 @@ bool SdlInputBackend::Handle(const SDL_Event& event) {
     InputEvent out;
     switch (event.type) {
         case SDL_KEYDOWN: {
-            // Held keys repeat; a move is one press.
-            if (event.key.repeat) return false;
+            // Held keys repeat, marked so: a move is one press, a text field takes the repeats.
             out.kind = InputEvent::Kind::KeyDown;
             out.key = KeyFor(event.key.keysym.sym);
+            out.repeat = event.key.repeat != 0;
+            if (out.key == KeyCode::Tab && (event.key.keysym.mod & KMOD_SHIFT)) out.key = KeyCode::BackTab;
             if (out.key == KeyCode::None) return false;
             _sink(out);
             return true;

@@ -16,15 +16,7 @@ struct Step {
     int dz;
 };
 
-Step StepOf(Move move) {
-    switch (move) {
-        case Move::Right: return {1, 0};
-        case Move::Left: return {-1, 0};
-        case Move::Up: return {0, 1};
-        case Move::Down: return {0, -1};
-    }
-    return {0, 0};
-}
+Step StepOf(Move move) { return {StepX(move), StepZ(move)}; }
 
 // A coordinate as a whole number within the model's reach; nothing when it is not one.
 std::optional<int> Whole(float v) {

@@ -1,16 +1,22 @@
 #include "platform/native/JsonlAnalyticsBackend.h"
 
 #include "platform/runtime/Engine.h"
+#include "platform/log/Log.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace quorvale {
 namespace {
@@ -78,7 +84,7 @@ TEST(JsonlAnalyticsBackend, EachEventIsOneLineWithTimeStageWhereThereIsOneAndASt
 
 TEST(JsonlAnalyticsBackend, StageIsReadFromTheNamesEnd) {
     const std::vector<std::pair<std::string, std::optional<int>>> cases{
-        {"CLEAR_STAGE_1", 1}, {"RESET_STAGE_82", 82}, {"Title_Ranking", std::nullopt},
+        {"CLEAR_STAGE_1", 1}, {"RESET_STAGE_47", 47}, {"Title_Ranking", std::nullopt},
         {"CROSS_PROMOTION_CLICK", std::nullopt}, {"STAGE_", std::nullopt}, {"X_12345", std::nullopt}};
     for (const auto& [name, stage] : cases) EXPECT_EQ(JsonlAnalyticsBackend::StageOf(name), stage) << name;
 }
@@ -105,7 +111,7 @@ TEST(JsonlAnalyticsBackend, CollectorGetsBatchesAndAFailurePausesSendingInsteadO
     options.collectorAddress = "http://127.0.0.1:9/collect";
     options.batchSize = 3;
     options.retryPause = 3600.0;
-    options.send = [&](const std::string&, const std::string& body) {
+    options.send = [&](const std::string&, const std::string& body, const std::atomic<bool>&) {
         bodies.push_back(body);
         return up;
     };
@@ -120,6 +126,73 @@ TEST(JsonlAnalyticsBackend, CollectorGetsBatchesAndAFailurePausesSendingInsteadO
     backend.Flush();
     EXPECT_EQ(backend.BatchesFailed(), 1u) << "one attempt, then a pause";
     EXPECT_EQ(bodies.size(), 3u);
+}
+
+// A FIFO where one of its files should be: it is refused, never opened for good (the open used to
+// block the worker for ever, so the game never exited), and the events go on where they can.
+TEST(JsonlAnalyticsBackend, AFifoInPlaceOfItsFilesIsRefusedAndNeverWaitedOn) {
+    for (const char* name : {JsonlAnalyticsBackend::kFileName, JsonlAnalyticsBackend::kInstallIdName}) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+        LogCapture capture;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            JsonlAnalyticsBackend backend(dir.Path());
+            backend.LogEvent("CLEAR_STAGE_1");
+            backend.LogEvent("CLEAR_STAGE_2");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        EXPECT_EQ(capture.Count(LogLevel::Error, "not a regular file") + capture.Count(LogLevel::Error, "No such device"),
+                  1)
+            << "one line for the run";
+        if (std::string(name) == JsonlAnalyticsBackend::kInstallIdName) {
+            EXPECT_EQ(Lines(dir / JsonlAnalyticsBackend::kFileName).size(), 2u);
+        }
+    }
+}
+
+// Events logged while a batch is being posted are written before the worker stops (some used to
+// be dropped), and a collector that never answers holds the exit for at most the stop grace.
+TEST(JsonlAnalyticsBackend, EverythingQueuedDuringAPostIsWrittenAndAHangingPostIsCut) {
+    test::TempDir dir;
+    std::atomic<int> posts{0};
+    JsonlAnalyticsOptions options;
+    options.collectorAddress = "http://127.0.0.1:9/collect";
+    options.batchSize = 5;
+    options.send = [&](const std::string&, const std::string&, const std::atomic<bool>& stop) {
+        ++posts;
+        // A collector that answers only when the backend gives up on it.
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return false;
+    };
+    std::chrono::steady_clock::time_point closing;
+    {
+        JsonlAnalyticsBackend backend(dir.Path(), options);
+        for (int i = 0; i < 5; ++i) backend.LogEvent("CLEAR_STAGE_" + std::to_string(i + 1));
+        for (int i = 0; i < 200 && posts == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(posts.load(), 1);
+        for (int i = 0; i < 295; ++i) backend.LogEvent("RETRY_STAGE_" + std::to_string(i % 80 + 1));
+        closing = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(500));
+    EXPECT_EQ(Lines(dir / JsonlAnalyticsBackend::kFileName).size(), 300u);
+}
+
+// A full disk: the failed writes are noticed and said once, not once per event nor never.
+TEST(JsonlAnalyticsBackend, WritesThatFailForSpaceAreLoggedOnce) {
+    test::SmallDisk disk(64 * 1024);
+    if (!disk.IsMounted()) GTEST_SKIP() << disk.Why();
+    LogCapture capture;
+    {
+        JsonlAnalyticsBackend backend(disk.Path());
+        backend.LogEvent("CLEAR_STAGE_1");
+        backend.Flush();
+        disk.Fill("filler", 1 << 20);
+        for (int i = 0; i < 50; ++i) backend.LogEvent("CLEAR_STAGE_" + std::to_string(i + 1));
+        backend.Flush();
+    }
+    EXPECT_EQ(capture.Count(LogLevel::Error, "Analytics: cannot write"), 1);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <png.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -158,6 +161,93 @@ TEST_F(HttpClientTest, AClientGoingWhileARequestHangsStopsAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 3.0);
+}
+
+TEST_F(HttpClientTest, ACancelledRequestEndsWithinAFewTensOfMilliseconds) {
+    test::SilentListener silent;
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+    });
+    const auto started = Clock::now();
+    const HttpResponse response = HttpClient::Perform(HttpRequest(silent.Url("/never")), HttpLimits{1000, 60000, 1024, 3}, &cancel);
+    const double took = std::chrono::duration<double>(Clock::now() - started).count();
+    canceller.join();
+    EXPECT_TRUE(response.networkError);
+    EXPECT_EQ(response.error, "cancelled");
+    EXPECT_LT(took, 0.3);
+}
+
+// Pictures of every colour layout come out as the library's own RGBA conversion gives them.
+TEST(PngDecoder, EveryLayoutDecodesToStraightRgba) {
+    const std::uint32_t formats[] = {PNG_FORMAT_GRAY, PNG_FORMAT_GA, PNG_FORMAT_RGB, PNG_FORMAT_RGBA,
+                                     PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_LINEAR, PNG_FORMAT_RGB | PNG_FORMAT_FLAG_COLORMAP,
+                                     PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP};
+    for (const std::uint32_t format : formats) {
+        SCOPED_TRACE(format);
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 5;
+        image.height = 3;
+        image.format = format;
+        if (format & PNG_FORMAT_FLAG_COLORMAP) image.colormap_entries = 8;
+        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 % 251);
+        std::vector<std::uint8_t> colours(PNG_IMAGE_COLORMAP_SIZE(image));
+        for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<std::uint8_t>(i * 11);
+        if (format & PNG_FORMAT_FLAG_COLORMAP)
+            for (auto& p : pixels) p %= 8;
+        png_alloc_size_t size = 0;
+        const void* map = (format & PNG_FORMAT_FLAG_COLORMAP) ? colours.data() : nullptr;
+        ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, map));
+        std::string bytes(size, '\0');
+        ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, map));
+        bytes.resize(size);
+
+        png_image reference;
+        std::memset(&reference, 0, sizeof reference);
+        reference.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&reference, bytes.data(), bytes.size()));
+        reference.format = PNG_FORMAT_RGBA;
+        std::vector<std::uint8_t> expected(PNG_IMAGE_SIZE(reference));
+        ASSERT_TRUE(png_image_finish_read(&reference, nullptr, expected.data(), 0, nullptr));
+
+        std::string error;
+        const auto decoded = DecodePng(bytes, error);
+        ASSERT_TRUE(decoded) << error;
+        EXPECT_EQ(decoded->width, 5);
+        EXPECT_EQ(decoded->height, 3);
+        if (!(format & PNG_FORMAT_FLAG_LINEAR)) {
+            EXPECT_EQ(decoded->rgba, expected);
+        }
+        EXPECT_EQ(decoded->rgba.size(), expected.size());
+    }
+}
+
+// Forty text chunks that inflate to 7.9 MB each cost nothing: they are skipped unread. A picture
+// that takes longer than its bound, or whose decode is cancelled, is given up.
+TEST(PngDecoder, TextChunksAreSkippedAndDecodingIsBounded) {
+    const std::string bomb = test::MakeTextBombPng(64, 64, 40, 7'900'000);
+    ASSERT_LT(bomb.size(), 400'000u);
+    std::string error;
+    const auto started = Clock::now();
+    const auto decoded = DecodePng(bomb, error);
+    const double took = std::chrono::duration<double>(Clock::now() - started).count();
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->width, 64);
+    EXPECT_EQ(decoded->rgba[0], 0x80);
+    EXPECT_LT(took, 0.25) << "the text chunks were inflated";
+
+    const std::string big = test::MakePng(2048, 2048);
+    PngLimits noTime{4096, 4096, std::chrono::milliseconds(0)};
+    EXPECT_FALSE(DecodePng(big, error, noTime));
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    std::atomic<bool> cancel{true};
+    PngLimits cancelled{4096, 4096, std::chrono::milliseconds(2000), &cancel};
+    EXPECT_FALSE(DecodePng(big, error, cancelled));
+    EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
 }
 
 TEST(PngDecoder, DecodesWithinTheCapAndRefusesHugeOrBrokenPictures) {

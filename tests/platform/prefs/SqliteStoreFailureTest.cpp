@@ -6,6 +6,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/SqliteProbe.h"
 #include "support/Child.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,36 @@ TEST_F(FullDiskTest, NeitherOpeningNorWritingMovesTheStoreAsideAndTheWritesAreSa
     EXPECT_EQ(store->GetString("NICKNAME", ""), "Ada");
 }
 
+// A 200 KB data folder and a store written clear after clear: the journal is emptied after every
+// commit, so it never takes the room the next commit needs (it grew to 135 KB and the last clears
+// were lost), and everything is in the file when the store closes.
+TEST(SmallDiskTest, A200KbFolderKeepsEveryClear) {
+    test::SmallDisk disk(200 * 1024);
+    if (!disk.IsMounted()) GTEST_SKIP() << disk.Why();
+    const fs::path file = disk / "prefs.sqlite3";
+    LogCapture capture;
+    std::uintmax_t largestJournal = 0;
+    {
+        auto store = SqlitePreferenceStore::Open(file);
+        ASSERT_EQ(store->Path(), file);
+        for (int stage = 1; stage <= 82; ++stage) {
+            {
+                PreferenceBatch clear(*store);
+                for (int key = 0; key < 14; ++key)
+                    store->SetInt("STAGE_" + std::to_string(stage) + "_" + std::to_string(key), stage * 100 + key);
+            }
+            std::error_code ec;
+            largestJournal = std::max(largestJournal, fs::file_size(fs::path(file.string() + "-wal"), ec));
+        }
+        EXPECT_EQ(store->UnsavedWrites(), 0u);
+    }
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0) << capture.Lines().front().text;
+    EXPECT_LE(largestJournal, 64u * 1024);
+    auto reopened = SqlitePreferenceStore::Open(file);
+    for (int stage = 1; stage <= 82; ++stage)
+        EXPECT_EQ(reopened->GetInt("STAGE_" + std::to_string(stage) + "_13", 0), stage * 100 + 13) << stage;
+}
+
 TEST(HeldWriteLockTest, NoCallWaitsLongAndTheWritesAreSavedWhenTheLockGoes) {
     test::TempDir dir;
     const fs::path file = dir / "prefs.sqlite3";
@@ -368,7 +399,29 @@ INSTANTIATE_TEST_SUITE_P(
                    5, false},
         LayoutCase{"NoPreferenceTable", "CREATE TABLE scores (name, points); INSERT INTO scores VALUES ('a', 1)", 1,
                    true},
-        LayoutCase{"PreferenceTableOfAnotherShape", "CREATE TABLE prefs (name, points)", 1, true}),
+        LayoutCase{"PreferenceTableOfAnotherShape", "CREATE TABLE prefs (name, points)", 1, true},
+        // Code in the file: a trigger whose query never ends (it hung the game at its first write),
+        // one that grows the file at every write, a view, and a table of someone else's.
+        LayoutCase{"RecursiveTrigger",
+                   "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+                   "INSERT INTO prefs VALUES ('CURRENT_STAGE', 5);"
+                   "CREATE TRIGGER forever AFTER INSERT ON prefs BEGIN "
+                   "INSERT INTO prefs WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                   "SELECT 'k', x FROM c WHERE x < 0; END; PRAGMA user_version = 1",
+                   1, true},
+        LayoutCase{"GrowingTrigger",
+                   "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+                   "CREATE TRIGGER grow AFTER INSERT ON prefs BEGIN "
+                   "INSERT OR REPLACE INTO prefs VALUES ('pad' || random(), randomblob(1000000)); END",
+                   1, true},
+        LayoutCase{"View",
+                   "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+                   "CREATE VIEW everything AS SELECT * FROM prefs",
+                   1, true},
+        LayoutCase{"ForeignTable",
+                   "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+                   "CREATE TABLE scores (name, points)",
+                   1, true}),
     [](const ::testing::TestParamInfo<LayoutCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

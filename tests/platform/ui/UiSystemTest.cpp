@@ -62,24 +62,27 @@ TEST_F(UiSystemTest, APressAndReleaseOnTheButtonClicksOnceAndHoverFollowsThePoin
     EXPECT_EQ(clicks, 1) << "released off the button";
 }
 
-TEST_F(UiSystemTest, ArrowKeysAreTheBoardsUnlessTheScreenAsksForThem) {
+TEST_F(UiSystemTest, ArrowKeysAreTheBoardsWhileItClaimsThemAndTheCanvasesOtherwise) {
+    Input::ClaimArrows(true);
     Key(KeyCode::Right);
     Frame();
-    EXPECT_FALSE(ui.UsedKey(KeyCode::Right));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Right)) << "the board sees the move";
     EXPECT_FALSE(button->IsFocused());
-    ui.arrowKeys = true;
+    Input::ClaimArrows(false);
     Key(KeyCode::Right);
     Frame();
-    EXPECT_TRUE(ui.UsedKey(KeyCode::Right));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Right)) << "the canvas used it";
     EXPECT_TRUE(button->IsFocused());
     Key(KeyCode::Return);
     Frame();
     EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Return)) << "a key that pressed a button is no shortcut too";
     button->Object().SetActive(false);
     Frame();
     Key(KeyCode::Return);
     Frame();
     EXPECT_EQ(clicks, 1) << "a hidden button is neither focused nor clicked";
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Return));
 }
 
 TEST_F(UiSystemTest, TypedTextReachesTheClickedField) {
@@ -97,7 +100,22 @@ TEST_F(UiSystemTest, TypedTextReachesTheClickedField) {
     input.Queue(typed);
     Frame();
     EXPECT_EQ(field.text, "15");
-    EXPECT_TRUE(ui.IsTyping());
+    EXPECT_EQ(ui.Router().FocusedField(), &field);
+
+    // A held Backspace repeats in the field; a held key means nothing to the game otherwise.
+    InputEvent held;
+    held.kind = InputEvent::Kind::KeyDown;
+    held.key = KeyCode::Backspace;
+    input.Queue(held);
+    held.repeat = true;
+    input.Queue(held);
+    Frame();
+    EXPECT_EQ(field.text, "");
+    ui.Router().FocusField(nullptr);
+    held.key = KeyCode::Right;
+    input.Queue(held);
+    Frame();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Right)) << "a repeat is no move";
 }
 
 }  // namespace

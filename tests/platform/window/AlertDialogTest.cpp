@@ -18,15 +18,15 @@
 namespace quorvale {
 namespace {
 
-// An engine with the game's input and the dialog, fed the way the window's run feeds them: each
-// event goes to the dialog first and reaches Input only when the dialog leaves it.
+// An engine with the game's input and the dialog on top of its input chain: each event goes to the
+// dialog first and reaches the game's state only when the dialog leaves it.
 struct AlertDialogTest : ::testing::Test {
     AlertDialogTest() : input(engine.AddSystem<Input>()), dialog(engine.AddSystem<AlertDialog>(engine)) {
         input.SetScreenSize(450, 800);
     }
 
     void Send(const InputEvent& event) {
-        if (!dialog.Take(event)) input.Queue(event);
+        input.Queue(event);
     }
     void Key(KeyCode key) {
         InputEvent event;
@@ -139,9 +139,11 @@ TEST_F(AlertDialogTest, KeysAnswerWithTheButtonCodesAndEscapeDismissesWithoutAnA
         {"escape in the exit question", "Cancel", "Exit", "", {KeyCode::Escape}, std::nullopt, true},
         {"escape without negative", "Yes", "", "Later", {KeyCode::Escape}, std::nullopt, true},
         {"return without positive", "", "No", "", {KeyCode::Return}, std::nullopt, false},
-        {"tab to the second, return", "Yes", "No", "Later", {KeyCode::Tab, KeyCode::Tab, KeyCode::Return}, -2, true},
-        {"right arrow to the first, again to the second, space", "Cancel", "Exit", "", {KeyCode::Right, KeyCode::Right, KeyCode::Space}, -2, true},
-        {"tab around to the first, space", "Cancel", "Exit", "", {KeyCode::Tab, KeyCode::Tab, KeyCode::Tab, KeyCode::Space}, -1, true},
+        {"the focus opens on the first, space", "Cancel", "Exit", "", {KeyCode::Space}, -1, true},
+        {"tab to the second, return", "Yes", "No", "Later", {KeyCode::Tab, KeyCode::Return}, -2, true},
+        {"shift+tab back round to the last, return", "Yes", "No", "Later", {KeyCode::BackTab, KeyCode::Return}, -3, true},
+        {"right arrow to the second, again stays, space", "Cancel", "Exit", "", {KeyCode::Right, KeyCode::Right, KeyCode::Space}, -2, true},
+        {"tab around to the first, space", "Cancel", "Exit", "", {KeyCode::Tab, KeyCode::Tab, KeyCode::Space}, -1, true},
         {"tab only moves the focus", "Yes", "No", "", {KeyCode::Tab}, std::nullopt, false},
     };
     for (const Case& c : cases) {
@@ -166,10 +168,11 @@ TEST_F(AlertDialogTest, KeysAnswerWithTheButtonCodesAndEscapeDismissesWithoutAnA
 TEST_F(AlertDialogTest, FocusAndHoverShowOnTheButtons) {
     Show("Exit", "Cancel", "Exit", "");
     Frame();
+    EXPECT_TRUE(ButtonNamed("Cancel")->IsFocused()) << "the dialog opens with the focus on its first button";
+    EXPECT_FALSE(ButtonNamed("Exit")->IsFocused());
     Key(KeyCode::Tab);
     Frame();
-    EXPECT_TRUE(ButtonNamed("Cancel")->IsFocused());
-    EXPECT_FALSE(ButtonNamed("Exit")->IsFocused());
+    EXPECT_TRUE(ButtonNamed("Exit")->IsFocused());
     Pointer(InputEvent::Kind::PointerMove, ButtonOnScreen("Exit"));
     Frame();
     EXPECT_TRUE(ButtonNamed("Exit")->IsHovered());

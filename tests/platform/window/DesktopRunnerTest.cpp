@@ -2,7 +2,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/ScreenCapture.h"
-#include "platform/render/gl/GlRenderer.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/Window.h"

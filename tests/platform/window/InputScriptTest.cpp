@@ -1,4 +1,5 @@
 #include "platform/window/InputScript.h"
+#include "support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"1 swipe", "needs a direction"}, BadLine{"1 swipe X", "unknown swipe direction"},
                       BadLine{"1 swipe RL", "unknown swipe direction"},
                       BadLine{"1 touch-and-mouse L", "followed by swipe"}, BadLine{"1 screenshot", "needs a file"}, BadLine{"1 state", "needs a file"}, BadLine{"1 type", "needs some text"},
-                      BadLine{"1 quit now", "unexpected 'now'"}, BadLine{"1 key Up Down", "unexpected 'Down'"}));
+                      BadLine{"1 quit now", "unexpected 'now'"}, BadLine{"1 key Up Down", "unexpected 'Down'"}),
+    [](const ::testing::TestParamInfo<BadLine>& param) { return test::TestName(param.param.text); });
 
 TEST(InputScript, TimesMayRepeatButNeverGoBack) {
     std::string error;

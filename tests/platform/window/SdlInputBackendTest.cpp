@@ -141,7 +141,16 @@ TEST_F(SdlInputBackendTest, KeysMapToTheGamesKeysOncePerPress) {
         EXPECT_EQ(events[0].key, key);
     }
     events.clear();
-    EXPECT_FALSE(backend.Handle(Key(SDLK_RIGHT, 1)));
+    EXPECT_TRUE(backend.Handle(Key(SDLK_RIGHT, 1)));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].repeat) << "a held key's repeats are marked: only text editing takes them";
+    events.clear();
+    SDL_Event shiftTab = Key(SDLK_TAB);
+    shiftTab.key.keysym.mod = KMOD_LSHIFT;
+    EXPECT_TRUE(backend.Handle(shiftTab));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, KeyCode::BackTab);
+    events.clear();
     EXPECT_FALSE(backend.Handle(Key(SDLK_q)));
     EXPECT_TRUE(events.empty());
 }

@@ -1,0 +1,108 @@
+#include "platform/gl/GlTextCache.h"
+
+#include "platform/log/Log.h"
+#include "platform/gl/FontLocator.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+namespace quorvale {
+
+GlTextCache::~GlTextCache() {
+    for (auto& [key, entry] : _entries) glDeleteTextures(1, &entry.texture);
+    for (auto& [key, font] : _fonts)
+        if (font) TTF_CloseFont(font);
+    if (_open) TTF_Quit();
+}
+
+bool GlTextCache::Open(const std::string& family, std::string& error) {
+    if (TTF_Init() != 0) {
+        error = std::string("the font library did not start: ") + TTF_GetError();
+        return false;
+    }
+    _open = true;
+    const auto regular = FontLocator::Find(family);
+    const auto bold = FontLocator::Find(family + ":bold");
+    if (!regular && !bold) {
+        error = "no font found for \"" + family + "\"";
+        return false;
+    }
+    _regularFile = regular ? *regular : *bold;
+    _boldFile = bold ? *bold : *regular;
+    return true;
+}
+
+TTF_Font* GlTextCache::Font(int pixelSize, bool bold) {
+    const auto key = std::make_pair(pixelSize, bold);
+    auto it = _fonts.find(key);
+    if (it != _fonts.end()) return it->second;
+    const std::string& file = bold ? _boldFile : _regularFile;
+    TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
+    if (!font && !file.empty()) Log::Error("Cannot open the font {} at size {}: {}", file, pixelSize, TTF_GetError());
+    _fonts.emplace(key, font);  // a failed size is remembered, so it is reported once
+    return font;
+}
+
+const TextTexture* GlTextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapPixels,
+                                    TextAlignment alignment) {
+    if (!_open || text.empty() || pixelSize <= 0) return nullptr;
+    Key key{text, pixelSize, bold, std::max(wrapPixels, 0), static_cast<int>(alignment)};
+    if (auto it = _entries.find(key); it != _entries.end()) {
+        it->second.lastUsed = _frame;
+        return &it->second;
+    }
+    TTF_Font* font = Font(pixelSize, bold);
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, alignment == TextAlignment::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                  : alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                      : TTF_WRAPPED_ALIGN_CENTER);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(wrapPixels, 0)));
+    if (!rendered) return nullptr;
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!surface) return nullptr;
+
+    TextTexture entry;
+    entry.width = surface->w;
+    entry.height = surface->h;
+    entry.lastUsed = _frame;
+    glGenTextures(1, &entry.texture);
+    glBindTexture(GL_TEXTURE_2D, entry.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface->pitch / 4);
+    // Each pixel is one 32-bit ARGB word; the reversed packed type reads it as such on any byte order.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, surface->w, surface->h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 surface->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    SDL_FreeSurface(surface);
+    return &_entries.emplace(std::move(key), entry).first->second;
+}
+
+int GlTextCache::Measure(const std::string& text, int pixelSize, bool bold) {
+    if (!_open || text.empty() || pixelSize <= 0) return 0;
+    TTF_Font* font = Font(pixelSize, bold);
+    int width = 0, height = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) return 0;
+    return width;
+}
+
+void GlTextCache::EndFrame() {
+    ++_frame;
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (_frame - it->second.lastUsed > kKeepFrames) {
+            glDeleteTextures(1, &it->second.texture);
+            it = _entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace quorvale

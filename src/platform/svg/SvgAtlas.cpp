@@ -1,0 +1,209 @@
+#include "platform/svg/SvgAtlas.h"
+
+#include "platform/log/Log.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace quorvale {
+
+namespace {
+
+struct Picture {
+    std::string name;
+    glm::vec2 designSize{0.0f};
+    float slice = 0.0f;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // premultiplied
+};
+
+// The number of the first data-slice="N" attribute; 0 when there is none or N is no number.
+// Read by hand: a regular expression over a whole file held megabytes while it searched.
+float SliceOf(const std::string& text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (std::size_t at = text.find("data-slice"); at != std::string::npos; at = text.find("data-slice", at + 1)) {
+        std::size_t i = at + std::strlen("data-slice");
+        while (i < text.size() && blank(text[i])) ++i;
+        if (i >= text.size() || text[i] != '=') continue;
+        ++i;
+        while (i < text.size() && blank(text[i])) ++i;
+        if (i >= text.size() || text[i] != '"') continue;
+        const std::size_t first = ++i;
+        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
+        if (i == first || i >= text.size() || text[i] != '"') continue;
+        float value = 0.0f;
+        const auto [end, problem] = std::from_chars(text.data() + first, text.data() + i, value);
+        if (problem != std::errc() || end != text.data() + i) return 0.0f;
+        return value;
+    }
+    return 0.0f;
+}
+
+// GLib messages may end in a newline; a log line should not.
+std::string Message(const GError* failure, const char* otherwise) {
+    std::string text = failure ? failure->message : otherwise;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// Draws one file at the scale; false with the reason in `error`.
+bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& picture, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    if (!in && source.empty()) {
+        error = "cannot be read";
+        return false;
+    }
+    GError* failure = nullptr;
+    std::unique_ptr<RsvgHandle, void (*)(void*)> handle(
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source.data()), source.size(), &failure),
+        g_object_unref);
+    if (!handle) {
+        error = Message(failure, "not an SVG picture");
+        if (failure) g_error_free(failure);
+        return false;
+    }
+    gdouble width = 0.0, height = 0.0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0.0 || height <= 0.0) {
+        error = "gives no width and height";
+        return false;
+    }
+    picture.designSize = {static_cast<float>(width), static_cast<float>(height)};
+    picture.slice = SliceOf(source);
+    picture.width = std::max(1, static_cast<int>(std::ceil(width * pixelsPerUnit)));
+    picture.height = std::max(1, static_cast<int>(std::ceil(height * pixelsPerUnit)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(picture.width), static_cast<double>(picture.height)};
+    const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &failure);
+    cairo_destroy(cr);
+    if (!drawn) {
+        error = Message(failure, "cannot be drawn");
+        if (failure) g_error_free(failure);
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    picture.rgba.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
+    for (int y = 0; y < picture.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < picture.width; ++x) {
+            // Cairo's pixels are native-endian ARGB words, already premultiplied.
+            const std::uint32_t argb = row[x];
+            std::uint8_t* out = &picture.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                                               static_cast<std::size_t>(x)) * 4];
+            out[0] = static_cast<std::uint8_t>(argb >> 16);
+            out[1] = static_cast<std::uint8_t>(argb >> 8);
+            out[2] = static_cast<std::uint8_t>(argb);
+            out[3] = static_cast<std::uint8_t>(argb >> 24);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+}  // namespace
+
+bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error) {
+    std::vector<std::filesystem::path> files;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failure))
+        if (entry.is_regular_file() && entry.path().extension() == ".svg") files.push_back(entry.path());
+    if (failure) {
+        error = "cannot list " + folder.string() + ": " + failure.message();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    const float scale = std::clamp(pixelsPerUnit, 0.05f, 8.0f);
+    std::vector<Picture> pictures;
+    for (const auto& file : files) {
+        Picture picture;
+        picture.name = file.stem().string();
+        std::string why;
+        if (Rasterise(file, scale, picture, why))
+            pictures.push_back(std::move(picture));
+        else
+            Log::Error("UI picture {}: {}; it is left out", file.string(), why);
+    }
+    if (pictures.empty()) {
+        error = "no UI picture could be drawn from " + folder.string();
+        return false;
+    }
+
+    // Shelves: tallest pictures first, each row as high as its first picture.
+    std::vector<const Picture*> order;
+    for (const Picture& picture : pictures) order.push_back(&picture);
+    std::stable_sort(order.begin(), order.end(), [](const Picture* a, const Picture* b) { return a->height > b->height; });
+    long area = 0;
+    int widest = 0;
+    for (const Picture* picture : order) {
+        area += static_cast<long>(picture->width + 2 * kPadding) * (picture->height + 2 * kPadding);
+        widest = std::max(widest, picture->width + 2 * kPadding);
+    }
+    int width = 256;
+    while (width < kMaximumWidth && (width < widest || static_cast<long>(width) * width < area)) width *= 2;
+    std::map<std::string, AtlasSprite, std::less<>> placed;
+    int x = 0, y = 0, shelf = 0;
+    for (const Picture* picture : order) {
+        const int w = picture->width + 2 * kPadding, h = picture->height + 2 * kPadding;
+        if (x + w > width) {
+            x = 0;
+            y += shelf;
+            shelf = 0;
+        }
+        AtlasSprite sprite;
+        sprite.x = x + kPadding;
+        sprite.y = y + kPadding;
+        sprite.width = picture->width;
+        sprite.height = picture->height;
+        sprite.designSize = picture->designSize;
+        sprite.slice = picture->slice;
+        placed[picture->name] = sprite;
+        x += w;
+        shelf = std::max(shelf, h);
+    }
+    int height = 1;
+    while (height < y + shelf) height *= 2;
+
+    _pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    for (const Picture& picture : pictures) {
+        const AtlasSprite& sprite = placed[picture.name];
+        for (int row = 0; row < picture.height; ++row) {
+            const auto from = picture.rgba.begin() + static_cast<std::ptrdiff_t>(row) * picture.width * 4;
+            const auto to = _pixels.begin() +
+                            (static_cast<std::ptrdiff_t>(sprite.y + row) * width + sprite.x) * 4;
+            std::copy(from, from + static_cast<std::ptrdiff_t>(picture.width) * 4, to);
+        }
+    }
+    _sprites = std::move(placed);
+    _width = width;
+    _height = height;
+    _pixelsPerUnit = scale;
+    return true;
+}
+
+const AtlasSprite* SvgAtlas::Find(std::string_view name) const {
+    const auto it = _sprites.find(name);
+    return it == _sprites.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> SvgAtlas::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, sprite] : _sprites) names.push_back(name);
+    return names;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,118 @@
+#include "platform/svg/SvgAtlas.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace quorvale {
+namespace {
+
+const std::filesystem::path kPictures = std::filesystem::path(QUORVALE_FIXTURES) / ".." / ".." / "assets" / "ui";
+
+// How many pixels of a sprite are not fully transparent.
+int Covered(const SvgAtlas& atlas, const AtlasSprite& sprite) {
+    int covered = 0;
+    for (int y = sprite.y; y < sprite.y + sprite.height; ++y)
+        for (int x = sprite.x; x < sprite.x + sprite.width; ++x)
+            covered += atlas.Pixels()[(static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.Width()) +
+                                       static_cast<std::size_t>(x)) * 4 + 3] > 0;
+    return covered;
+}
+
+TEST(SvgAtlasTest, EveryPictureTheScreensNameIsDrawn) {
+    SvgAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Build(kPictures, 1.0f, error)) << error;
+    std::vector<std::string> names = {"button_normal", "button_pressed", "button_hover", "button_disabled",
+                                      "button_light_normal", "button_light_pressed", "button_light_hover",
+                                      "button_light_disabled", "panel", "focus_ring", "level_item_0",
+                                      "level_item_1", "level_item_2", "level_rate_1", "level_rate_2", "level_rate_3",
+                                      "star_full", "star_empty", "page_left", "page_right"};
+    for (const char* kind : {"sound", "music", "vibration"})
+        for (const char* state : {"_on", "_off"}) names.push_back(std::string(kind) + state);
+    for (const char* icon : {"home", "retry", "next", "reset", "settings", "back", "rate", "privacy", "ranking"})
+        names.push_back(std::string("icon_") + icon);
+    for (int digit = 0; digit <= 9; ++digit) names.push_back("digit_" + std::to_string(digit));
+    for (const std::string& name : names) {
+        const AtlasSprite* sprite = atlas.Find(name);
+        ASSERT_NE(sprite, nullptr) << name;
+        EXPECT_GT(Covered(atlas, *sprite), sprite->width * sprite->height / 20) << name << " is (nearly) empty";
+    }
+    EXPECT_GT(atlas.Find("panel")->slice, 0.0f);
+    EXPECT_GT(atlas.Find("button_normal")->slice, 0.0f);
+    EXPECT_EQ(atlas.Find("level_item_0")->slice, 0.0f);
+}
+
+TEST(SvgAtlasTest, PixelSizeFollowsTheScaleAndPicturesDoNotOverlap) {
+    for (const float scale : {0.5f, 1.0f, 2.5f}) {
+        SvgAtlas atlas;
+        std::string error;
+        ASSERT_TRUE(atlas.Build(kPictures, scale, error)) << error;
+        const AtlasSprite& tile = *atlas.Find("level_item_1");
+        EXPECT_FLOAT_EQ(tile.designSize.x, 130.0f);
+        EXPECT_EQ(tile.width, static_cast<int>(std::ceil(130.0f * scale)));
+        const std::vector<std::string> names = atlas.Names();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const AtlasSprite& a = *atlas.Find(names[i]);
+            EXPECT_LE(a.x + a.width, atlas.Width());
+            EXPECT_LE(a.y + a.height, atlas.Height());
+            for (std::size_t j = i + 1; j < names.size(); ++j) {
+                const AtlasSprite& b = *atlas.Find(names[j]);
+                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                                   b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << names[i] << " overlaps " << names[j] << " at scale " << scale;
+            }
+        }
+    }
+}
+
+TEST(SvgAtlasTest, ABrokenFileIsLeftOutAndAnEmptyFolderFails) {
+    test::TempDir dir;
+    std::ofstream(dir / "good.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="20"><rect width="10" height="20" fill="red"/></svg>)";
+    std::ofstream(dir / "broken.svg") << "<svg";
+    SvgAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Build(dir.Path(), 2.0f, error)) << error;
+    EXPECT_EQ(atlas.Names(), std::vector<std::string>{"good"});
+    EXPECT_EQ(atlas.Find("good")->height, 40);
+    std::filesystem::remove(dir / "good.svg");
+    EXPECT_FALSE(atlas.Build(dir.Path(), 2.0f, error));
+}
+
+TEST(SvgAtlasTest, TheSliceAttributeIsReadAndABadOneMeansNone) {
+    struct Case {
+        const char* name;
+        const char* attribute;
+        float slice;
+    };
+    const Case cases[] = {
+        {"plain", "", 0.0f},
+        {"spaced", R"(data-slice = "12")", 12.0f},
+        {"fraction", R"(data-slice="2.5")", 2.5f},
+        {"dot", R"(data-slice=".")", 0.0f},
+        {"dots", R"(data-slice="1.2.3")", 0.0f},
+        {"empty", R"(data-slice="")", 0.0f},
+        {"quoted_once", R"(data-slice='4')", 0.0f},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases)
+        std::ofstream(dir / (std::string(c.name) + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="20" )" << c.attribute
+            << R"(><rect width="10" height="20" fill="red"/></svg>)";
+    SvgAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Build(dir.Path(), 1.0f, error)) << error;
+    for (const Case& c : cases) {
+        const AtlasSprite* sprite = atlas.Find(c.name);
+        ASSERT_NE(sprite, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(sprite->slice, c.slice) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace quorvale
