@@ -56,9 +56,10 @@ TEST(Replay, AStageWithoutCoinsHasNoBoard) {
     // It could never be cleared: the checker refuses it, and the game does not play it.
     TempDir dir;
     WriteSketch(dir.Path(), 5, {"####", "#S.#", "####"});
+    // The report is printed, and the run fails, as for a file that does not load.
     const auto report =
         Replay({"--stage-file", (dir / "Data" / "Stage_5.json").string(), "--stage", "5", "--moves", "R"}, 1);
-    EXPECT_EQ(report["outcome"], "no-board") << "reported, and a failure: the run exits 1";
+    EXPECT_EQ(report["outcome"], "no-board");
     EXPECT_EQ(report["rating"], nullptr);
 }
 

@@ -117,7 +117,8 @@ std::optional<StageDataObject> Attempt(StageRandom& rng, PortalShape shape) {
         const int id = static_cast<int>(i) + 1;
         int link = id % 2 == 1 ? id + 1 : id - 1;
         if (shape == PortalShape::Chain) link = id == 1 ? 2 : id == 2 ? 3 : 2;
-        if (shape == PortalShape::SelfLink) link = i == 0 ? 1 : 1;
+        // Every portal leads to the first, which leads to itself.
+        if (shape == PortalShape::SelfLink) link = 1;
         d.PortalPosition.push_back(at(portalCells[i], 0.0f));
         d.PortalId.push_back(id);
         d.PortalLinkId.push_back(link);
