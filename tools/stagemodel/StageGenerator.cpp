@@ -25,8 +25,10 @@ struct Step {
     int dx;
     int dz;
 };
-constexpr Step STEPS[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr Move MOVES[4] = {Move::Right, Move::Left, Move::Up, Move::Down};
+// The step of each of MOVES, in the same order.
+constexpr Step STEPS[4] = {{StepX(MOVES[0]), StepZ(MOVES[0])}, {StepX(MOVES[1]), StepZ(MOVES[1])},
+                           {StepX(MOVES[2]), StepZ(MOVES[2])}, {StepX(MOVES[3]), StepZ(MOVES[3])}};
 
 enum class Stopper { Wall, NewWall, NewRock, Rock, Portal, NewPortal };
 

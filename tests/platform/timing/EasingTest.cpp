@@ -48,10 +48,40 @@ TEST(EasingTest, NamedCurvesFollowTheirStandardShape) {
         {Ease::OutBounce, 1.0f / 2.75f, 1.0f},
         {Ease::OutBounce, 1.5f / 2.75f, 0.75f},
         {Ease::OutBounce, 0.2f, 7.5625f * 0.04f},
+        {Ease::InQuart, 0.5f, 0.0625f},
+        {Ease::OutQuint, 0.5f, 0.96875f},
+        {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InExpo, 0.5f, 0.03125f},
+        {Ease::OutExpo, 0.5f, 0.96875f},
+        {Ease::InCirc, 0.6f, 0.2f},
+        {Ease::OutCirc, 0.4f, 0.8f},
+        // The elastic swing's period is 0.3: a quarter period past its start the sine peaks.
+        {Ease::OutElastic, 0.15f, 1.0f + std::pow(2.0f, -1.5f)},
+        {Ease::InElastic, 0.85f, -std::pow(2.0f, -1.5f)},
+        // In-out back overshoots by 1.70158 * 1.525.
+        {Ease::InOutBack, 0.25f, 0.25f * (3.5949095f * 0.5f - 2.5949095f) / 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.ease) << " at " << c.t);
         EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f);
+    }
+}
+
+// An out curve is its in curve turned half round, and an in-out curve is symmetric about its middle.
+TEST(EasingTest, OutMirrorsInAndInOutIsSymmetric) {
+    const Ease families[][3] = {
+        {Ease::InSine, Ease::OutSine, Ease::InOutSine},    {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
+        {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic}, {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
+        {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint}, {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
+        {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},    {Ease::InBack, Ease::OutBack, Ease::InOutBack},
+        {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce},
+    };
+    for (const auto& f : families) {
+        for (float t = 0.05f; t < 1.0f; t += 0.1f) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(f[0]) << " at " << t);
+            EXPECT_NEAR(Evaluate(f[1], t), 1.0f - Evaluate(f[0], 1.0f - t), 1e-5f);
+            EXPECT_NEAR(Evaluate(f[2], t) + Evaluate(f[2], 1.0f - t), 1.0f, 1e-5f);
+        }
     }
 }
 
