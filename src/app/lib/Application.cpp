@@ -37,6 +37,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <csignal>
 #include <fstream>
 #include <cstdlib>
@@ -69,26 +71,46 @@ struct DesktopServicesInstallation {
     DesktopServicesInstallation& operator=(const DesktopServicesInstallation&) = delete;
 };
 
-// The sound device for the length of a window run, opened once the first frame is shown (it
-// takes a while without a sound card); until then, and for good when none opens, sound waits on
-// a stand-in. The recording backend comes back when the run ends.
+// The sound device for the length of a window run, opened on a worker once the first frame is
+// shown (it takes a while, longest without a sound card); until then, and for good when none
+// opens, sound waits on a stand-in. The worker also makes and converts the clips asked for so
+// far, and hands the device over on the main thread. The recording backend comes back when the
+// run ends.
 struct DesktopAudioInstallation {
     DesktopAudioInstallation() {
         auto deferred = std::make_unique<DeferredAudioBackend>();
         _deferred = deferred.get();
         Audio::SetBackend(std::move(deferred));
     }
-    void OpenDevice() const {
-        std::string error;
-        if (auto mixer = MixerAudioBackend::Open(error))
-            _deferred->Attach(std::move(mixer));
-        else
-            Log::Info("No sound device ({}); the game plays silent", error);
+    void OpenDevice(MainThreadQueue& mainThread) {
+        if (_opening.joinable()) return;
+        _opening = std::thread([deferred = _deferred, clips = _deferred->PendingLoads(), &mainThread] {
+            std::string error;
+            std::unique_ptr<MixerAudioBackend> mixer = MixerAudioBackend::Open(error);
+            if (!mixer) {
+                Log::Info("No sound device ({}); the game plays silent", error);
+                return;
+            }
+            for (const AudioClip* clip : clips) mixer->Load(*clip);
+            // The queue's work is copyable: the device travels in a shared holder.
+            auto device = std::make_shared<std::unique_ptr<MixerAudioBackend>>(std::move(mixer));
+            mainThread.Post([deferred, device] { deferred->Attach(std::move(*device)); });
+        });
     }
-    DeferredAudioBackend* _deferred;
-    ~DesktopAudioInstallation() { Audio::SetBackend(nullptr); }
+    // Waits for the worker; before the engine whose queue it posts to goes.
+    void Finish() {
+        if (_opening.joinable()) _opening.join();
+    }
+    ~DesktopAudioInstallation() {
+        Finish();
+        Audio::SetBackend(nullptr);
+    }
     DesktopAudioInstallation(const DesktopAudioInstallation&) = delete;
     DesktopAudioInstallation& operator=(const DesktopAudioInstallation&) = delete;
+
+private:
+    DeferredAudioBackend* _deferred;
+    std::thread _opening;
 };
 
 }  // namespace
@@ -232,7 +254,7 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
                std::ostream& err) {
     SdlPngEncoder::Register();
     // Before the engine, so the sound device outlives every source that plays on it.
-    const DesktopAudioInstallation audio;
+    DesktopAudioInstallation audio;
     Engine engine;
     SetUpGameEngine(engine);
     Input& input = *engine.GetSystem<Input>();
@@ -262,10 +284,11 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
         });
     }
     if (options.frames) runner.SetFrameLimit(*options.frames);
-    runner.AfterFirstFrame([&audio] { audio.OpenDevice(); });
+    runner.AfterFirstFrame([&audio, &engine] { audio.OpenDevice(engine.MainThread()); });
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     const int status = runner.Run(g_stopRequested);
+    audio.Finish();
     if (report) out << report->Summary().dump() << "\n";
     return status;
 }

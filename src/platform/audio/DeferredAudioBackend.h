@@ -18,6 +18,8 @@ public:
     // Hands everything over to the device; from then on each call goes straight to it.
     void Attach(std::unique_ptr<AudioBackend> device);
     bool IsAttached() const { return _device != nullptr; }
+    // The clips asked to load so far, for a device being opened elsewhere to prepare ahead.
+    const std::vector<const AudioClip*>& PendingLoads() const { return _loads; }
 
     void Load(const AudioClip& clip) override;
     bool IsLoaded(std::string_view clipName) const override;
