@@ -258,7 +258,9 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     Engine engine;
     SetUpGameEngine(engine);
     Input& input = *engine.GetSystem<Input>();
-    auto& renderer = engine.AddSystem<GlRenderer>();
+    GlRendererOptions rendering;
+    rendering.cacheFolder = DefaultCacheFolder().value_or(std::filesystem::path());
+    auto& renderer = engine.AddSystem<GlRenderer>(std::move(rendering));
     std::string error;
     if (!renderer.Initialise(error)) {
         err << "quorvale: cannot draw in the window: " << error << "\n";

@@ -300,6 +300,12 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
             _screenshots.clear();
             _window.Swap();
             ++_presents;
+            // The first frame with the UI on it: what start-up is measured to.
+            if (!_firstComplete && _renderer.LastFrameStats().widgets > 0) {
+                _firstComplete = true;
+                Log::Info("First complete frame (the UI drawn) is presented frame {}, {:.3f} s after the process started",
+                          _presents, SecondsSinceProcessStart());
+            }
         }
         const auto swapped = Clock::now();
         if (!_firstFrame) {

@@ -116,6 +116,7 @@ private:
     std::function<void()> _afterFirstFrame;
     bool _quit = false;
     std::optional<double> _firstFrame;
+    bool _firstComplete = false;
     std::vector<float> _frameMilliseconds;
 };
 

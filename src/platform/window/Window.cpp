@@ -41,7 +41,7 @@ Window::~Window() {
 }
 
 int Window::SoftwareRasteriserThreads(int width, int height, unsigned cores) {
-    constexpr long long kPixelsPerThread = 400'000;
+    constexpr long long kPixelsPerThread = 700'000;
     const long long pixels = static_cast<long long>(std::max(width, 1)) * std::max(height, 1);
     const long long wanted = (pixels + kPixelsPerThread - 1) / kPixelsPerThread;
     return static_cast<int>(std::clamp<long long>(wanted, 1, std::max(cores, 1u)));
@@ -51,10 +51,21 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
     // Set only while GL opens, so programs started from the game (a browser) choose their own.
     const bool chooseThreads = !std::getenv("LP_NUM_THREADS");
     if (chooseThreads) {
-        const int width = std::max(options.width, kMinimumWidth), height = std::max(options.height, kMinimumHeight);
+        int width = std::max(options.width, kMinimumWidth), height = std::max(options.height, kMinimumHeight);
+        // The screen's size needs only the video system, which opens no GL.
+        SDL_DisplayMode screen{};
+        const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (video && SDL_GetDesktopDisplayMode(0, &screen) == 0 &&
+            static_cast<long long>(screen.w) * screen.h > static_cast<long long>(width) * height) {
+            width = screen.w;
+            height = screen.h;
+        }
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         const int threads = SoftwareRasteriserThreads(width, height, std::thread::hardware_concurrency());
         setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
-        Log::Info("LP_NUM_THREADS={} for a {} x {} window, should Mesa's software rasteriser draw it", threads, width, height);
+        Log::Info("LP_NUM_THREADS={} for {} x {} pixels (the larger of the window and the screen), should Mesa's "
+                  "software rasteriser draw it",
+                  threads, width, height);
     }
     const bool opened = OpenWindow(options, error);
     if (chooseThreads) unsetenv("LP_NUM_THREADS");

@@ -36,17 +36,19 @@ public:
     // nothing when one can; then the display stays open for the window to come.
     static std::optional<std::string> CheckDisplay();
 
-    // How many threads Mesa's software rasteriser should draw a window of this many pixels with,
-    // on a machine with `cores` cores. By default it starts one a core, and on a small window the
+    // How many threads Mesa's software rasteriser should draw this many pixels with, on a
+    // machine with `cores` cores. By default it starts one a core, and on a small window the
     // threads cost more than they save: measured on a 15-core machine, one thread draws a
-    // 450 x 800 frame of the game for half the processor time of fifteen, while a 1920 x 1080
-    // frame needs about six to keep 60 frames a second.
+    // 450 x 800 frame of the game for about half the processor time of fifteen, while a
+    // 1920 x 1080 frame needs three to keep 60 frames a second while the board slides.
     static int SoftwareRasteriserThreads(int width, int height, unsigned cores);
 
     // Opens the window and makes its GL context current. False with a reason on failure.
-    // Unless LP_NUM_THREADS is set, it is set from the window's size while GL opens: the software
-    // rasteriser reads it once, when the process first opens GL on the display. Changing the
-    // environment is not safe while other threads read it, so the game opens its window first.
+    // Unless LP_NUM_THREADS is set, it is set while GL opens from the larger of the window and
+    // the screen it opens on: the software rasteriser reads it once, when the process first opens
+    // GL on the display, so the count must already fit the window made fullscreen or as large as
+    // the screen. Changing the environment is not safe while other threads read it, so the game
+    // opens its window first.
     bool Open(const WindowOptions& options, std::string& error);
     bool IsOpen() const { return _window != nullptr; }
     void Swap();

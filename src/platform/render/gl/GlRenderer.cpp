@@ -318,6 +318,7 @@ bool GlRenderer::Initialise(std::string& error) {
     _textReady = _text.Open(_options.fontFamily, textError);
     std::string widgetError;
     const auto sprites = _options.spriteFolder.empty() ? AssetLoader::Root() / "ui" : _options.spriteFolder;
+    _widgets.SetCacheFolder(_options.cacheFolder);
     _widgetsReady = _widgets.Initialise(sprites, widgetError);
     if (!_widgetsReady) Log::Error("UI widgets will not be drawn: {}", widgetError);
     if (!_textReady) Log::Error("Labels will not be drawn: {}", textError);

@@ -36,6 +36,8 @@ struct GlRendererOptions {
     int samples = kAutomaticSamples;
     // The SVG pictures of the UI; empty for the "ui" folder under the assets.
     std::filesystem::path spriteFolder;
+    // Where the rasterised UI pictures are kept between runs; empty to rasterise them every time.
+    std::filesystem::path cacheFolder;
     // Draw offscreen and copy each frame into the window even with one sample per pixel; also
     // chosen by itself when the window has no depth buffer.
     bool offscreen = false;

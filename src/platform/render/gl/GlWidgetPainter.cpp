@@ -129,7 +129,7 @@ void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
         if (std::abs(pixelsPerUnit - built) <= built * kRebuildShare) return;
     }
     std::string error;
-    if (!_atlas.Build(_folder, pixelsPerUnit, error)) {
+    if (!_atlas.BuildCached(_folder, pixelsPerUnit, _cacheFolder, error)) {
         Log::Error("UI pictures will not be drawn: {}", error);
         _atlasFailed = true;
         return;
@@ -143,7 +143,8 @@ void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _atlas.Width(), _atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  _atlas.Pixels().data());
-    Log::Info("UI pictures: {} x {} pixels at {:.2f} pixels a unit", _atlas.Width(), _atlas.Height(), pixelsPerUnit);
+    Log::Info("UI pictures: {} x {} pixels at {:.2f} pixels a unit{}", _atlas.Width(), _atlas.Height(), pixelsPerUnit,
+              _atlas.FromCache() ? ", from the cache" : "");
     _atlas.ReleasePixels();
 }
 

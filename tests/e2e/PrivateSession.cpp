@@ -1,12 +1,17 @@
 // Each end-to-end test process draws on an X server of its own, so that tests running side by
 // side never share a screen, its focus or its pointer. When Xvfb is installed it is started on the
 // first free display number (it says which through -displayfd) and DISPLAY names it for the games
-// the test starts; without Xvfb the display the tests were given is used as it is.
+// the test starts; without Xvfb the display the tests were given is used as it is. The games'
+// cache folder is a fresh one too, so a test neither writes into the user's cache nor depends on
+// what an earlier run left there.
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -29,9 +34,11 @@ std::filesystem::path FindProgram(const std::string& name) {
     return {};
 }
 
-class PrivateDisplay : public ::testing::Environment {
+class PrivateSession : public ::testing::Environment {
 public:
     void SetUp() override {
+        _cache = std::make_unique<TempDir>();
+        setenv("XDG_CACHE_HOME", _cache->Path().c_str(), 1);
         const std::filesystem::path xvfb = FindProgram("Xvfb");
         if (xvfb.empty()) return;
         int pipeFds[2];
@@ -67,7 +74,10 @@ public:
         setenv("DISPLAY", (":" + number).c_str(), 1);
     }
 
-    void TearDown() override { Stop(); }
+    void TearDown() override {
+        Stop();
+        _cache.reset();
+    }
 
 private:
     void Stop() {
@@ -78,9 +88,10 @@ private:
     }
 
     pid_t _server = -1;
+    std::unique_ptr<TempDir> _cache;
 };
 
-[[maybe_unused]] ::testing::Environment* const g_display = ::testing::AddGlobalTestEnvironment(new PrivateDisplay);
+[[maybe_unused]] ::testing::Environment* const g_session = ::testing::AddGlobalTestEnvironment(new PrivateSession);
 
 }  // namespace
 }  // namespace quorvale::test
