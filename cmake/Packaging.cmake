@@ -57,10 +57,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvale.example/")
-# The runtime libraries' Debian packages, found by dpkg-shlibdeps from the binary itself; the font
-# and the GL driver are loaded at run time, so they are named here.
+# The runtime libraries' Debian packages, found by dpkg-shlibdeps from the binary itself; the font,
+# the GL driver, the HTTP, sound and SVG libraries are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1-mesa-dri | libgl1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1-mesa-dri | libgl1, libcurl4, libsdl2-mixer-2.0-0, librsvg2-2, libcairo2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

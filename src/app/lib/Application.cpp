@@ -71,9 +71,9 @@ struct DesktopServicesInstallation {
     DesktopServicesInstallation& operator=(const DesktopServicesInstallation&) = delete;
 };
 
-// The sound device for the length of a window run, opened on a worker once the first frame is
-// shown (it takes a while, longest without a sound card); until then, and for good when none
-// opens, sound waits on a stand-in. The worker also makes and converts the clips asked for so
+// The sound device for the length of a window run, opened on a worker when something is first to
+// be heard (opening takes a while, longest without a sound card; with sound and music switched off
+// it is never opened); until then, and for good when none opens, sound waits on a stand-in. The worker also makes and converts the clips asked for so
 // far, and hands the device over on the main thread. The recording backend comes back when the
 // run ends.
 struct DesktopAudioInstallation {
@@ -81,6 +81,9 @@ struct DesktopAudioInstallation {
         auto deferred = std::make_unique<DeferredAudioBackend>();
         _deferred = deferred.get();
         Audio::SetBackend(std::move(deferred));
+    }
+    void OpenDeviceWhenAudible(MainThreadQueue& mainThread) {
+        _deferred->OnFirstAudible([this, &mainThread] { OpenDevice(mainThread); });
     }
     void OpenDevice(MainThreadQueue& mainThread) {
         if (_opening.joinable()) return;
@@ -286,7 +289,7 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
         });
     }
     if (options.frames) runner.SetFrameLimit(*options.frames);
-    runner.AfterFirstFrame([&audio, &engine] { audio.OpenDevice(engine.MainThread()); });
+    audio.OpenDeviceWhenAudible(engine.MainThread());
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     const int status = runner.Run(g_stopRequested);

@@ -27,8 +27,19 @@ bool DeferredAudioBackend::IsLoaded(std::string_view clipName) const {
     return std::any_of(_loads.begin(), _loads.end(), [&](const AudioClip* clip) { return clip->Name() == clipName; });
 }
 
+void DeferredAudioBackend::Audible(float volume) {
+    if (_device || volume <= 0.0f || !_onFirstAudible) return;
+    // Taken out first: the call may come back here.
+    const std::function<void()> open = std::move(_onFirstAudible);
+    _onFirstAudible = nullptr;
+    open();
+}
+
 void DeferredAudioBackend::PlayOneShot(const AudioClip& clip, float volume) {
-    if (_device) _device->PlayOneShot(clip, volume);
+    if (_device)
+        _device->PlayOneShot(clip, volume);
+    else
+        Audible(volume);
 }
 
 AudioBackend::Voice DeferredAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
@@ -37,6 +48,7 @@ AudioBackend::Voice DeferredAudioBackend::Play(const AudioClip& clip, float volu
         _onDevice[voice] = _device->Play(clip, volume, loop);
     } else {
         _wanted[voice] = {&clip, volume, loop};
+        Audible(volume);
     }
     return voice;
 }
@@ -50,7 +62,10 @@ void DeferredAudioBackend::Stop(Voice voice) {
 }
 
 void DeferredAudioBackend::SetVolume(Voice voice, float volume) {
-    if (const auto it = _wanted.find(voice); it != _wanted.end()) it->second.volume = volume;
+    if (const auto it = _wanted.find(voice); it != _wanted.end()) {
+        it->second.volume = volume;
+        Audible(volume);
+    }
     if (const auto it = _onDevice.find(voice); it != _onDevice.end()) _device->SetVolume(it->second, volume);
 }
 

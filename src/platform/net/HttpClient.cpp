@@ -6,14 +6,63 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace quorvale {
 
 namespace {
 
-void GlobalInit() {
+// The HTTP library and the TLS and protocol libraries it brings are loaded on the first request:
+// a run that fetches nothing (no ad server, collector or promotion named) never maps them.
+struct Curl {
+    CURLcode (*global_init)(long);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_perform)(CURL*);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    void (*easy_cleanup)(CURL*);
+    const char* (*easy_strerror)(CURLcode);
+    curl_slist* (*slist_append)(curl_slist*, const char*);
+    void (*slist_free_all)(curl_slist*);
+};
+
+template <typename F>
+bool Bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The loaded library, or nullptr (with the reason in `why`) when it cannot be loaded.
+const Curl* LoadCurl(std::string& why) {
+    static Curl curl;
+    static const Curl* loaded = nullptr;
+    static std::string failure;
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* error = dlerror();
+            failure = std::string("the HTTP library cannot be loaded: ") + (error ? error : "libcurl.so.4");
+            return;
+        }
+        if (!Bind(library, "curl_global_init", curl.global_init) || !Bind(library, "curl_easy_init", curl.easy_init) ||
+            !Bind(library, "curl_easy_setopt", curl.easy_setopt) ||
+            !Bind(library, "curl_easy_perform", curl.easy_perform) ||
+            !Bind(library, "curl_easy_getinfo", curl.easy_getinfo) ||
+            !Bind(library, "curl_easy_cleanup", curl.easy_cleanup) ||
+            !Bind(library, "curl_easy_strerror", curl.easy_strerror) ||
+            !Bind(library, "curl_slist_append", curl.slist_append) ||
+            !Bind(library, "curl_slist_free_all", curl.slist_free_all)) {
+            failure = "the HTTP library lacks a function the game uses";
+            return;
+        }
+        curl.global_init(CURL_GLOBAL_DEFAULT);
+        loaded = &curl;
+    });
+    if (!loaded) why = failure;
+    return loaded;
 }
 
 struct Transfer {
@@ -52,8 +101,15 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& l
         response.error = "only http and https addresses are fetched";
         return response;
     }
-    GlobalInit();
-    CURL* curl = curl_easy_init();
+    std::string why;
+    const Curl* library = LoadCurl(why);
+    if (!library) {
+        response.networkError = true;
+        response.error = why;
+        return response;
+    }
+    const Curl& lib = *library;
+    CURL* curl = lib.easy_init();
     if (!curl) {
         response.networkError = true;
         response.error = "the HTTP library could not start a request";
@@ -63,40 +119,40 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& l
     transfer.cap = limits.maxBodyBytes;
     transfer.cancel = cancel;
     char errorText[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "quorvale");
+    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    lib.easy_setopt(curl, CURLOPT_USERAGENT, "quorvale");
     curl_slist* headers = nullptr;
     if (request.postBody) {
-        headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.postBody->data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
+        headers = lib.slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+        lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.postBody->data());
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
     }
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    const CURLcode code = lib.easy_perform(curl);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    lib.slist_free_all(headers);
+    lib.easy_cleanup(curl);
     if (code != CURLE_OK) {
         response.networkError = true;
         response.body.clear();
         if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             response.error = "the answer is larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
         else
-            response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+            response.error = errorText[0] ? errorText : lib.easy_strerror(code);
         return response;
     }
     response.body = std::move(transfer.body);

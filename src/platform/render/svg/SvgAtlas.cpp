@@ -13,9 +13,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <iterator>
 #include <sstream>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace quorvale {
@@ -52,6 +54,59 @@ float SliceOf(const std::string& text) {
     return 0.0f;
 }
 
+// The SVG library, cairo and GLib are loaded when a picture is first rasterised: a run whose atlas
+// comes from the cache never maps them.
+struct SvgLibrary {
+    RsvgHandle* (*handle_new_from_data)(const guint8*, gsize, GError**);
+    gboolean (*handle_get_intrinsic_size_in_pixels)(RsvgHandle*, gdouble*, gdouble*);
+    gboolean (*handle_render_document)(RsvgHandle*, cairo_t*, const RsvgRectangle*, GError**);
+    void (*object_unref)(gpointer);
+    void (*error_free)(GError*);
+    cairo_surface_t* (*image_surface_create)(cairo_format_t, int, int);
+    cairo_t* (*create)(cairo_surface_t*);
+    void (*destroy)(cairo_t*);
+    void (*surface_flush)(cairo_surface_t*);
+    unsigned char* (*image_surface_get_data)(cairo_surface_t*);
+    int (*image_surface_get_stride)(cairo_surface_t*);
+    void (*surface_destroy)(cairo_surface_t*);
+};
+SvgLibrary svg;
+
+template <typename F>
+bool Bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loads the libraries once; false with the reason when they cannot be.
+bool LoadSvgLibrary(std::string& error) {
+    static bool loaded = false;
+    static std::string failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Its dependencies, cairo and GLib among them, come with it and are searched by dlsym.
+        void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            failure = std::string("the SVG library cannot be loaded: ") + (why ? why : "librsvg-2.so.2");
+            return;
+        }
+        loaded = Bind(library, "rsvg_handle_new_from_data", svg.handle_new_from_data) &&
+                 Bind(library, "rsvg_handle_get_intrinsic_size_in_pixels", svg.handle_get_intrinsic_size_in_pixels) &&
+                 Bind(library, "rsvg_handle_render_document", svg.handle_render_document) &&
+                 Bind(library, "g_object_unref", svg.object_unref) && Bind(library, "g_error_free", svg.error_free) &&
+                 Bind(library, "cairo_image_surface_create", svg.image_surface_create) &&
+                 Bind(library, "cairo_create", svg.create) && Bind(library, "cairo_destroy", svg.destroy) &&
+                 Bind(library, "cairo_surface_flush", svg.surface_flush) &&
+                 Bind(library, "cairo_image_surface_get_data", svg.image_surface_get_data) &&
+                 Bind(library, "cairo_image_surface_get_stride", svg.image_surface_get_stride) &&
+                 Bind(library, "cairo_surface_destroy", svg.surface_destroy);
+        if (!loaded) failure = "the SVG library lacks a function the game uses";
+    });
+    if (!loaded) error = failure;
+    return loaded;
+}
+
 // GLib messages may end in a newline; a log line should not.
 std::string Message(const GError* failure, const char* otherwise) {
     std::string text = failure ? failure->message : otherwise;
@@ -70,16 +125,16 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
         return false;
     }
     GError* failure = nullptr;
-    std::unique_ptr<RsvgHandle, void (*)(void*)> handle(
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source.data()), source.size(), &failure),
-        g_object_unref);
+    std::unique_ptr<RsvgHandle, void (*)(gpointer)> handle(
+        svg.handle_new_from_data(reinterpret_cast<const guint8*>(source.data()), source.size(), &failure),
+        svg.object_unref);
     if (!handle) {
         error = Message(failure, "not an SVG picture");
-        if (failure) g_error_free(failure);
+        if (failure) svg.error_free(failure);
         return false;
     }
     gdouble width = 0.0, height = 0.0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0.0 || height <= 0.0) {
+    if (!svg.handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0.0 || height <= 0.0) {
         error = "gives no width and height";
         return false;
     }
@@ -87,20 +142,20 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
     picture.slice = SliceOf(source);
     picture.width = std::max(1, static_cast<int>(std::ceil(width * pixelsPerUnit)));
     picture.height = std::max(1, static_cast<int>(std::ceil(height * pixelsPerUnit)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* surface = svg.image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+    cairo_t* cr = svg.create(surface);
     const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(picture.width), static_cast<double>(picture.height)};
-    const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &failure);
-    cairo_destroy(cr);
+    const bool drawn = svg.handle_render_document(handle.get(), cr, &viewport, &failure);
+    svg.destroy(cr);
     if (!drawn) {
         error = Message(failure, "cannot be drawn");
-        if (failure) g_error_free(failure);
-        cairo_surface_destroy(surface);
+        if (failure) svg.error_free(failure);
+        svg.surface_destroy(surface);
         return false;
     }
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    svg.surface_flush(surface);
+    const unsigned char* data = svg.image_surface_get_data(surface);
+    const int stride = svg.image_surface_get_stride(surface);
     picture.rgba.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
     for (int y = 0; y < picture.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -115,7 +170,7 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
             out[3] = static_cast<std::uint8_t>(argb >> 24);
         }
     }
-    cairo_surface_destroy(surface);
+    svg.surface_destroy(surface);
     return true;
 }
 
@@ -276,7 +331,7 @@ void SvgAtlas::Save(const std::filesystem::path& file) const {
 
 bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error) {
     std::vector<std::filesystem::path> files;
-    if (!ListPictures(folder, files, error)) return false;
+    if (!ListPictures(folder, files, error) || !LoadSvgLibrary(error)) return false;
     const float scale = ClampedScale(pixelsPerUnit);
     std::vector<Picture> pictures;
     for (const auto& file : files) {
