@@ -74,7 +74,7 @@ struct DesktopServicesInstallation {
 // The sound device for the length of a window run, opened on a worker when something is first to
 // be heard (opening takes a while, longest without a sound card; with sound and music switched off
 // it is never opened); until then, and for good when none opens, sound waits on a stand-in. The worker also makes and converts the clips asked for so
-// far, and hands the device over on the main thread. The recording backend comes back when the
+// far (their samples are made there), and hands the device over on the main thread. The recording backend comes back when the
 // run ends.
 struct DesktopAudioInstallation {
     DesktopAudioInstallation() {
@@ -87,7 +87,7 @@ struct DesktopAudioInstallation {
     }
     void OpenDevice(MainThreadQueue& mainThread) {
         if (_opening.joinable()) return;
-        _opening = std::thread([deferred = _deferred, clips = _deferred->PendingLoads(), &mainThread] {
+        _opening = std::thread([deferred = _deferred, clips = _deferred->KnownClips(), &mainThread] {
             std::string error;
             std::unique_ptr<MixerAudioBackend> mixer = MixerAudioBackend::Open(error);
             if (!mixer) {

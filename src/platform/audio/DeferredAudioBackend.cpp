@@ -9,6 +9,7 @@ void DeferredAudioBackend::Attach(std::unique_ptr<AudioBackend> device) {
     _device = std::move(device);
     for (const AudioClip* clip : _loads) _device->Load(*clip);
     _loads.clear();
+    _known.clear();
     for (const auto& [voice, wanted] : _wanted)
         if (wanted.loop) _onDevice[voice] = _device->Play(*wanted.clip, wanted.volume, true);
     _wanted.clear();
@@ -17,14 +18,19 @@ void DeferredAudioBackend::Attach(std::unique_ptr<AudioBackend> device) {
 void DeferredAudioBackend::Load(const AudioClip& clip) {
     if (_device) {
         _device->Load(clip);
-    } else if (!IsLoaded(clip.Name())) {
-        _loads.push_back(&clip);
+    } else {
+        Know(clip);
+        if (!IsLoaded(clip.Name())) _loads.push_back(&clip);
     }
 }
 
 bool DeferredAudioBackend::IsLoaded(std::string_view clipName) const {
     if (_device) return _device->IsLoaded(clipName);
     return std::any_of(_loads.begin(), _loads.end(), [&](const AudioClip* clip) { return clip->Name() == clipName; });
+}
+
+void DeferredAudioBackend::Know(const AudioClip& clip) {
+    if (std::find(_known.begin(), _known.end(), &clip) == _known.end()) _known.push_back(&clip);
 }
 
 void DeferredAudioBackend::Audible(float volume) {
@@ -36,10 +42,12 @@ void DeferredAudioBackend::Audible(float volume) {
 }
 
 void DeferredAudioBackend::PlayOneShot(const AudioClip& clip, float volume) {
-    if (_device)
+    if (_device) {
         _device->PlayOneShot(clip, volume);
-    else
+    } else {
+        Know(clip);
         Audible(volume);
+    }
 }
 
 AudioBackend::Voice DeferredAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
@@ -48,6 +56,7 @@ AudioBackend::Voice DeferredAudioBackend::Play(const AudioClip& clip, float volu
         _onDevice[voice] = _device->Play(clip, volume, loop);
     } else {
         _wanted[voice] = {&clip, volume, loop};
+        Know(clip);
         Audible(volume);
     }
     return voice;

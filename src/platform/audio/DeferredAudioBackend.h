@@ -22,8 +22,9 @@ public:
     // Hands everything over to the device; from then on each call goes straight to it.
     void Attach(std::unique_ptr<AudioBackend> device);
     bool IsAttached() const { return _device != nullptr; }
-    // The clips asked to load so far, for a device being opened elsewhere to prepare ahead.
-    const std::vector<const AudioClip*>& PendingLoads() const { return _loads; }
+    // Every clip asked to load or play so far (once each), for a device being opened elsewhere
+    // to prepare ahead: their samples made and converted off the main thread.
+    const std::vector<const AudioClip*>& KnownClips() const { return _known; }
 
     void Load(const AudioClip& clip) override;
     bool IsLoaded(std::string_view clipName) const override;
@@ -42,10 +43,12 @@ private:
 
     // Asks for the device the first time a volume above zero comes while there is none.
     void Audible(float volume);
+    void Know(const AudioClip& clip);
 
     std::unique_ptr<AudioBackend> _device;
     std::function<void()> _onFirstAudible;
     std::vector<const AudioClip*> _loads;
+    std::vector<const AudioClip*> _known;
     std::map<Voice, Wanted> _wanted;
     // Our voice numbers and the device's, once attached.
     std::map<Voice, Voice> _onDevice;

@@ -72,6 +72,8 @@ TEST(DeferredAudioBackendTest, TheDeviceIsAskedForOnceWhenSomethingIsFirstToBeHe
         deferred.PlayOneShot(hit, 1.0f);
         deferred.SetVolume(muted, 1.0f);
         EXPECT_EQ(asked, 1) << "asked once";
+        // What a device opened elsewhere prepares: each clip asked for, once.
+        EXPECT_EQ(deferred.KnownClips(), (std::vector<const AudioClip*>{&hit, &music}));
     }
 }
 
