@@ -60,9 +60,10 @@ function(quorvale_test name)
   elseif(QUORVALE_TEST_PRELOAD)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   elseif(T_REAL_TIME)
-    # Each test draws on an X server of its own, so they run side by side; each holds about a
-    # processor while it plays (the game's loop and the software rasteriser's thread).
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e PROCESSORS 1)
+    # Each test draws on an X server of its own, so they run side by side; each is counted as two
+    # processors (the game's loop and the software rasteriser's thread, the X server), so that
+    # on two cores they still run one at a time and their frames stay on time.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e PROCESSORS 2)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()

@@ -1,7 +1,8 @@
 // Each end-to-end test process draws on an X server of its own, so that tests running side by
 // side never share a screen, its focus or its pointer. When Xvfb is installed it is started on the
 // first free display number (it says which through -displayfd) and DISPLAY names it for the games
-// the test starts; without Xvfb the display the tests were given is used as it is. The games'
+// the test starts; without Xvfb the display the tests were given is used as it is. The screen
+// is just large enough for the 450 x 800 window, so the game draws it with one rasteriser thread. The games'
 // cache folder is a fresh one too, so a test neither writes into the user's cache nor depends on
 // what an earlier run left there.
 #include "support/TempDir.h"
@@ -53,7 +54,7 @@ public:
             dup2(devNull, STDOUT_FILENO);
             dup2(devNull, STDERR_FILENO);
             const std::string fd = std::to_string(pipeFds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1000x24", "-nolisten", "tcp",
                   static_cast<char*>(nullptr));
             _exit(127);
         }
