@@ -2,7 +2,7 @@
 // side never share a screen, its focus or its pointer. When Xvfb is installed it is started on the
 // first free display number (it says which through -displayfd) and DISPLAY names it for the games
 // the test starts; without Xvfb the display the tests were given is used as it is. The screen
-// is just large enough for the 450 x 800 window, so the game draws it with one rasteriser thread. The games'
+// is just large enough for the 450 x 800 window. The games'
 // cache folder is a fresh one too, so a test neither writes into the user's cache nor depends on
 // what an earlier run left there.
 #include "support/TempDir.h"

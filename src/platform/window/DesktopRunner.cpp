@@ -113,6 +113,22 @@ DesktopRunner::Wake DesktopRunner::Handle(const SDL_Event& event) {
     return _inputSeen ? Wake::Frame : Wake::None;
 }
 
+void DesktopRunner::FitRasteriserThreads() {
+    const int threads = _window.RasteriserThreads(), wanted = _window.WantedRasteriserThreads();
+    if (threads == 0 || wanted == threads || (wanted < threads && wanted * 2 > threads)) return;
+    const auto started = Clock::now();
+    _renderer.ReleaseGl();
+    std::string error;
+    if (!_window.Reopen(wanted, error) || !_renderer.Initialise(error)) {
+        Log::Error("The window cannot be opened again for {} rasteriser threads: {}", wanted, error);
+        _quit = true;
+        return;
+    }
+    UpdateScreenSize();
+    Log::Info("The window was opened again for {} rasteriser threads in {:.0f} ms", wanted,
+              std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+}
+
 void DesktopRunner::PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
@@ -272,6 +288,7 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         for (const InputEvent& event : _nextFrame) Dispatch(event);
         _nextFrame.clear();
         PollEvents();
+        if (_resized) FitRasteriserThreads();
         PlayScript(std::chrono::duration<double>(now - started).count());
         // A frame that only keeps the clock while the decorations rest leaves the last picture up.
         const bool held = holdNext && !_inputSeen && !_resized && _screenshots.empty() && !_renderer.WantsFrame() &&

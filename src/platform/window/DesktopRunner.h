@@ -117,6 +117,9 @@ private:
     bool _quit = false;
     std::optional<double> _firstFrame;
     bool _firstComplete = false;
+    // After a resize: opens the window again with the rasteriser thread count its new size wants
+    // (more at once; fewer once it wants half or less), the renderer's GL built again with it.
+    void FitRasteriserThreads();
     std::vector<float> _frameMilliseconds;
 };
 

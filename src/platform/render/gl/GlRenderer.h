@@ -62,6 +62,9 @@ public:
     // renderer as the screen capture. False with a reason when the context cannot draw; text
     // problems only log an error line, and labels are then left out.
     bool Initialise(std::string& error);
+    // Deletes every GL object of the renderer while its context is still current, before that
+    // context goes; Initialise in the next context builds them again.
+    void ReleaseGl();
 
     // Draws into the offscreen target at the size of the current GL window's drawable, unless
     // holding.

@@ -110,6 +110,11 @@ int GlTextCache::Measure(const std::string& text, int pixelSize, bool bold) {
     return width;
 }
 
+void GlTextCache::ReleaseTextures() {
+    for (auto& [key, entry] : _entries) glDeleteTextures(1, &entry.texture);
+    _entries.clear();
+}
+
 void GlTextCache::EndFrame() {
     ++_frame;
     for (auto it = _entries.begin(); it != _entries.end();) {

@@ -40,6 +40,8 @@ public:
     int Measure(const std::string& text, int pixelSize, bool bold);
     // Ages the entries and drops those unused for kKeepFrames frames.
     void EndFrame();
+    // Deletes every text texture in the current context (the fonts stay open).
+    void ReleaseTextures();
     std::size_t Size() const { return _entries.size(); }
 
 private:

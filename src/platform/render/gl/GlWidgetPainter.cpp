@@ -91,11 +91,17 @@ glm::vec4 Times(const glm::vec4& a, const glm::vec4& b) { return a * b; }
 
 }  // namespace
 
-GlWidgetPainter::~GlWidgetPainter() {
+GlWidgetPainter::~GlWidgetPainter() { Release(); }
+
+void GlWidgetPainter::Release() {
     if (_atlasTexture) glDeleteTextures(1, &_atlasTexture);
     for (auto& [widget, image] : _images) glDeleteTextures(1, &image.texture);
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
+    for (GlProgram& program : _programs) program.Release();
+    _atlasTexture = _vao = _vbo = _pendingTexture = 0;
+    _images.clear();
+    _pending.clear();
 }
 
 bool GlWidgetPainter::Initialise(std::filesystem::path folder, std::string& error) {

@@ -44,6 +44,9 @@ public:
     // Builds the shader and quad in the current context. The pictures come from `folder`
     // (rasterised on first use).
     bool Initialise(std::filesystem::path folder, std::string& error);
+    // Deletes every GL object of the painter in the current context; Initialise starts it again
+    // (the atlas then comes back from its cache).
+    void Release();
     // Where built atlases are kept between runs (SvgAtlas::BuildCached); empty for none.
     void SetCacheFolder(std::filesystem::path folder) { _cacheFolder = std::move(folder); }
 
