@@ -268,6 +268,7 @@ void DesktopRunner::SaveScreenshot(const std::filesystem::path& file) {
 
 int DesktopRunner::Run(const std::atomic<bool>& stop) {
     UpdateScreenSize();
+    _wasFullscreen = _window.IsFullscreen();
     const auto started = Clock::now();
     auto last = started;
     auto deadline = started;
@@ -288,7 +289,12 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         for (const InputEvent& event : _nextFrame) Dispatch(event);
         _nextFrame.clear();
         PollEvents();
-        if (_resized) FitRasteriserThreads();
+        if (_resized) _threadsCheck = now + std::chrono::milliseconds(500);
+        if (_threadsCheck && (now >= *_threadsCheck || _window.IsFullscreen() != _wasFullscreen)) {
+            _threadsCheck.reset();
+            _wasFullscreen = _window.IsFullscreen();
+            FitRasteriserThreads();
+        }
         PlayScript(std::chrono::duration<double>(now - started).count());
         // A frame that only keeps the clock while the decorations rest leaves the last picture up.
         const bool held = holdNext && !_inputSeen && !_resized && _screenshots.empty() && !_renderer.WantsFrame() &&

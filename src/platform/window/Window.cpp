@@ -49,7 +49,7 @@ void Window::Close() {
 }
 
 int Window::SoftwareRasteriserThreads(int width, int height, unsigned cores) {
-    constexpr long long kPixelsPerThread = 700'000;
+    constexpr long long kPixelsPerThread = 400'000;
     const long long pixels = static_cast<long long>(std::max(width, 1)) * std::max(height, 1);
     const long long wanted = (pixels + kPixelsPerThread - 1) / kPixelsPerThread;
     return static_cast<int>(std::clamp<long long>(wanted, 1, std::max(cores, 1u)));
@@ -87,7 +87,12 @@ bool Window::Reopen(int threads, std::string& error) {
     WindowOptions options = _options;
     const glm::ivec2 size = Size();
     options.fullscreen = IsFullscreen();
-    if (!options.fullscreen && size.x > 0 && size.y > 0) options.width = size.x, options.height = size.y;
+    if (!options.fullscreen && size.x > 0 && size.y > 0) {
+        options.width = size.x, options.height = size.y;
+        glm::ivec2 at(0);
+        SDL_GetWindowPosition(_window, &at.x, &at.y);
+        options.position = at;
+    }
     Close();
     // The display closes once nothing holds it, and the rasteriser's threads go with it.
     if (s_displayHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -118,8 +123,8 @@ bool Window::OpenWindow(const WindowOptions& options, std::string& error) {
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     for (const int depthBits : {24, 0}) {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+        const glm::ivec2 at = options.position.value_or(glm::ivec2(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED));
+        _window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, options.width, options.height, flags);
         if (!_window) {
             error = std::string("cannot create the window: ") + SDL_GetError();
             continue;

@@ -19,6 +19,8 @@ struct WindowOptions {
     bool hidden = false;
     // Opens it fullscreen on the desktop's resolution.
     bool fullscreen = false;
+    // Where on the desktop, in points; centred unless given.
+    std::optional<glm::ivec2> position;
 };
 
 class Window {
@@ -42,7 +44,8 @@ public:
     // machine with `cores` cores. By default it starts one a core, and on a small window the
     // threads cost more than they save: measured on a 15-core machine, one thread draws a
     // 450 x 800 frame of the game for about half the processor time of fifteen, while a
-    // 1920 x 1080 frame needs three to keep 60 frames a second while the board slides.
+    // 1920 x 1080 frame needs three to keep 60 frames a second while the board slides and six
+    // keep it on a busy machine for the same processor time.
     static int SoftwareRasteriserThreads(int width, int height, unsigned cores);
 
     // Opens the window and makes its GL context current. False with a reason on failure.

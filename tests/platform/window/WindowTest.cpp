@@ -29,23 +29,22 @@ TEST(WindowTest, AShortWindowKeepsTheCanvasLegible) {
     EXPECT_GE(layout.Scale() * 34.0f, 15.0f) << "the dialog's message text in points";
 }
 
-// The software rasteriser gets one thread per 700,000 pixels, at least one and no more than the
-// machine has cores.
-TEST(WindowTest, RasteriserThreadsFollowTheSize) {
+// The software rasteriser gets one thread per 400,000 pixels of the window, at least one and no
+// more than the machine has cores.
+TEST(WindowTest, RasteriserThreadsFollowTheWindowsSize) {
     struct Case {
         int width, height;
         unsigned cores;
         int threads;
     } cases[] = {
-        {450, 800, 15, 1},     // the default window
-        {875, 800, 15, 1},     // exactly one thread's share
-        {876, 800, 15, 2},
-        {1280, 720, 15, 2},
-        {1920, 1080, 15, 3},   // a common screen: 60 frames a second while the board slides
-        {3840, 2160, 15, 12},
-        {7680, 4320, 15, 15},  // capped by the cores
+        {450, 800, 15, 1},    // the default window
+        {500, 800, 15, 1},    // exactly one thread's share
+        {501, 800, 15, 2},
+        {1280, 720, 15, 3},
+        {1920, 1080, 15, 6},
+        {3840, 2160, 15, 15},  // capped by the cores
         {1920, 1080, 2, 2},
-        {1920, 1080, 0, 1},    // the core count unknown
+        {1920, 1080, 0, 1},   // the core count unknown
         {0, 0, 8, 1},
     };
     for (const Case& c : cases)
