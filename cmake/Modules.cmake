@@ -35,8 +35,8 @@ function(quorvale_module name)
 endfunction()
 
 # quorvale_test(NAME [REAL_TIME] DIRS dir... DEPS target...): one GoogleTest program of every test
-# in the dirs. REAL_TIME tests play on the wall clock in a window: each runs alone, since a
-# software-rendered window keeps every core busy and anything running beside it makes its frames late.
+# in the dirs. REAL_TIME tests play on the wall clock in a window (label e2e); in a sanitized build
+# each runs alone, since the sanitizers' slowness elsewhere would make their frames late.
 function(quorvale_test name)
   cmake_parse_arguments(T "REAL_TIME" "" "DIRS;DEPS" ${ARGN})
   set(sources "")
@@ -58,12 +58,15 @@ function(quorvale_test name)
     QUORVALE_BINARY="$<TARGET_FILE:quorvale>"
     QUORVALE_STAGE_TOOL="$<TARGET_FILE:quorvale-stages>")
   if(QUORVALE_TEST_PRELOAD AND T_REAL_TIME)
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS e2e
                          ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   elseif(QUORVALE_TEST_PRELOAD)
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   elseif(T_REAL_TIME)
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    # Each test draws on an X server of its own, so they run side by side; each is counted as two
+    # processors (the game's loop and the software rasteriser's thread, the X server), so that
+    # on two cores they still run one at a time and their frames stay on time.
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e PROCESSORS 2)
   else()
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()

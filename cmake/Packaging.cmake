@@ -63,9 +63,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The runtime libraries' Debian packages, found by dpkg-shlibdeps from the binaries themselves. The
 # font and libGL are opened at run time (SDL loads libGL.so.1, which brings the GL driver with it),
-# so they are named here; pages open through xdg-open when it is there.
+# and so are the HTTP, sound and SVG libraries (loaded when first needed), so they are named here;
+# pages open through xdg-open when it is there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libcurl4, libsdl2-mixer-2.0-0, librsvg2-2, libcairo2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

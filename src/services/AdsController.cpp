@@ -1,5 +1,6 @@
 #include "services/AdsController.h"
 
+#include "platform/files/Printable.h"
 #include "platform/log/Log.h"
 #include "platform/native/AnalyticsBackend.h"
 #include "platform/runtime/Engine.h"
@@ -7,6 +8,8 @@
 #include "services/AdNetwork.h"
 #include "services/AdmobAdapters.h"
 #include "services/Config.h"
+
+#include <cstdlib>
 
 namespace quorvale {
 
@@ -21,6 +24,7 @@ void AdsController::Awake() {
 }
 
 void AdsController::Start() {
+    _cooldownSeconds = CooldownSeconds(std::getenv(Config::Interstitial_Cooldown_Setting));
     Analytics::Backend().CheckDependencies([ready = _analyticsReady](const AnalyticsStatus& status) {
         if (status.code == 0) {
             ready->store(true);
@@ -92,8 +96,20 @@ void AdsController::DisableInterstitialAds() { _canShowInterstitialAds = false; 
 void AdsController::EnableInterstitialAds() { StartRoutine(InterstitialCooldown()); }
 
 Routine AdsController::InterstitialCooldown() {
-    co_await Seconds(Config::Interstitial_Cooldown_Default_Value);
+    co_await Seconds(_cooldownSeconds);
     _canShowInterstitialAds = true;
+}
+
+float AdsController::CooldownSeconds(const char* setting) {
+    if (!setting || !*setting) return Config::Interstitial_Cooldown_Default_Value;
+    char* end = nullptr;
+    const float value = std::strtof(setting, &end);
+    if (end == setting || *end != '\0' || !(value >= 0.0f && value <= 3600.0f)) {
+        Log::Error("{}={} is not a number of seconds from 0 to 3600; the cooldown stays {} s",
+                   Config::Interstitial_Cooldown_Setting, Printable(setting), Config::Interstitial_Cooldown_Default_Value);
+        return Config::Interstitial_Cooldown_Default_Value;
+    }
+    return value;
 }
 
 float AdsController::GetContinueGameDuration() const { return Config::Continue_Game_Duration_Default_Value; }

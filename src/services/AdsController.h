@@ -6,6 +6,7 @@
 #include "platform/runtime/Singleton.h"
 #include "platform/timing/Routine.h"
 #include "services/AdBases.h"
+#include "services/Config.h"
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +63,9 @@ public:
     // Starts a cooldown: interstitials are allowed again once it has run for its full length.
     void EnableInterstitialAds();
     void OnFinishVideoAds(bool /*result*/) {}
+    // The cooldown's length in seconds from the text of QUORVALE_AD_COOLDOWN: a number from 0 to
+    // 3600, or the 40 s default when it is unset or anything else.
+    static float CooldownSeconds(const char* setting);
 
     float GetContinueGameDuration() const;
     std::string GetVideoType() const;
@@ -89,6 +93,7 @@ private:
     Routine InterstitialCooldown();
 
     bool _canShowInterstitialAds = false;
+    float _cooldownSeconds = Config::Interstitial_Cooldown_Default_Value;
     // Set from the analytics client's check, which may complete on another thread, possibly after
     // this facade is gone; hence shared with the completion.
     std::shared_ptr<std::atomic<bool>> _analyticsReady = std::make_shared<std::atomic<bool>>(false);

@@ -21,6 +21,9 @@ struct Config {
     // Seconds after start-up, and after an interstitial closes, before the next one may show.
     static constexpr const char* Interstitial_Cooldown_Key = "interstitial_cooldown";
     static constexpr float Interstitial_Cooldown_Default_Value = 40.0f;
+    // Names a shorter (or longer) cooldown in seconds, 0 to 3600, for trying out and testing the
+    // interstitial without waiting out the default.
+    static constexpr const char* Interstitial_Cooldown_Setting = "QUORVALE_AD_COOLDOWN";
     // The privacy-policy page the title's privacy button opens.
     static constexpr const char* PRIVACY_URL = "https://morbrant.example/quorvale/privacy";
     static constexpr const char* Continue_Game_Duration_Key = "continue_game_duration";

@@ -30,7 +30,7 @@ const std::vector<HouseCreative>& HouseAdNetwork::Creatives() { return houseads:
 
 HouseAdNetwork::HouseAdNetwork(Engine& engine, HouseAdSettings settings)
     : _engine(engine), _settings(settings), _random(settings.seed) {
-    HttpClient::Startup();
+    if (!_settings.server.empty()) HttpClient::Startup();
     _video = houseads::MakeRewardedVideo(*this);
 }
 

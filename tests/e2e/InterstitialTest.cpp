@@ -1,5 +1,6 @@
-// The interstitial in the real game: stage 1 cleared once the 40 s cooldown has run out shows it
-// 1.5 s after the clear, and a click on its close button takes it away.
+// The interstitial in the real game: stage 1 cleared once the cooldown has run out shows it 1.5 s
+// after the clear, and a click on its close button takes it away. The cooldown is shortened to
+// 3 s through its setting; its 40 s default is tested on the game's clock.
 #include "support/Process.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
@@ -39,17 +40,17 @@ TEST(EndToEnd, AClearAfterTheCooldownShowsTheInterstitialAndAClickClosesIt) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     TempDir dir;
     const auto shot = [&](const char* name) { return (dir / name).string(); };
-    // Play opens at once; the moves wait until the cooldown is nearly over, so the clear's
-    // interstitial (1.5 s after it) comes once it has run out. The close button sits at canvas
-    // (375, 337): 30 % of the canvas from the bottom.
+    // The cooldown has run out by the first move, so the clear's interstitial (1.5 s after it)
+    // comes. The close button sits at canvas (375, 337): 30 % of the canvas from the bottom.
     std::ofstream(dir / "script.txt") << "1.0 key Return\n"
-                                         "38.0 swipe R\n39.3 swipe U\n40.6 swipe L\n"
-                                         "44.5 screenshot " << shot("interstitial.png") << "\n"
-                                         "45.0 click 375 337\n"
-                                         "46.0 screenshot " << shot("closed.png") << "\n"
-                                         "46.5 quit\n";
+                                         "3.0 swipe R\n4.3 swipe U\n5.6 swipe L\n"
+                                         "9.5 screenshot " << shot("interstitial.png") << "\n"
+                                         "10.0 click 375 337\n"
+                                         "11.0 screenshot " << shot("closed.png") << "\n"
+                                         "11.5 quit\n";
     const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
-                                          (dir / "script.txt").string()});
+                                          (dir / "script.txt").string()},
+                                         {{"QUORVALE_AD_COOLDOWN", "3"}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("KVD True False True"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("KVD interstitial shown"), std::string::npos);

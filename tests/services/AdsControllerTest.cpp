@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,8 @@ private:
 
 struct AdsControllerTest : ::testing::Test {
     void SetUp() override {
+        // The default cooldown, whatever the environment the tests run in says.
+        unsetenv(Config::Interstitial_Cooldown_Setting);
         UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
         auto owned = std::make_unique<RecordingAnalyticsBackend>();
         analytics = owned.get();
@@ -121,6 +124,32 @@ TEST_F(AdsControllerTest, InterstitialWaitsOutTheCooldownAfterStartAndAfterEachC
         {false, false, true, false}, {true, false, true, true}, {false, false, true, false},
         {false, false, true, false}, {true, false, true, true}};
     EXPECT_EQ(ads.InterstitialRequests(), expected);
+}
+
+TEST(AdsCooldownSetting, ANumberOfSecondsFromZeroToAnHourIsTakenAnythingElseKeepsTheDefault) {
+    const struct {
+        const char* setting;
+        float seconds;
+    } cases[] = {{nullptr, 40.0f}, {"", 40.0f},     {"3", 3.0f},    {"0", 0.0f},     {"2.5", 2.5f},
+                 {"3600", 3600.0f}, {"3601", 40.0f}, {"-1", 40.0f},  {"3s", 40.0f},   {"soon", 40.0f},
+                 {"nan", 40.0f},    {"inf", 40.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AdsController::CooldownSeconds(c.setting), c.seconds) << (c.setting ? c.setting : "(unset)");
+}
+
+TEST_F(AdsControllerTest, TheCooldownSettingShortensTheWaitAfterStart) {
+    setenv(Config::Interstitial_Cooldown_Setting, "3", 1);
+    AdsController& ads = LoadGame();
+    unsetenv(Config::Interstitial_Cooldown_Setting);
+    ads.interstitial = std::make_unique<LoadedInterstitial>(shows);
+    const float started = engine.Time();
+    RunUntil(started + 2.5f);
+    ads.ShowInterstitial();
+    RunUntil(started + 3.5f);
+    ads.ShowInterstitial();
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(ads.InterstitialRequests(),
+              (std::vector<InterstitialRequest>{{false, false, true, false}, {true, false, true, true}}));
 }
 
 TEST_F(AdsControllerTest, WithoutAnAdapterNothingIsShownAfterTheCooldown) {

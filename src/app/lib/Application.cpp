@@ -41,6 +41,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <csignal>
 #include <fstream>
 #include <cstdlib>
@@ -73,26 +75,49 @@ struct DesktopServicesInstallation {
     DesktopServicesInstallation& operator=(const DesktopServicesInstallation&) = delete;
 };
 
-// The sound device for the length of a window run, opened once the first frame is shown (it
-// takes a while without a sound card); until then, and for good when none opens, sound waits on
-// a stand-in. The recording backend comes back when the run ends.
+// The sound device for the length of a window run, opened on a worker when something is first to
+// be heard (opening takes a while, longest without a sound card; with sound and music switched off
+// it is never opened); until then, and for good when none opens, sound waits on a stand-in. The worker also makes and converts the clips asked for so
+// far (their samples are made there), and hands the device over on the main thread. The recording backend comes back when the
+// run ends.
 struct DesktopAudioInstallation {
     DesktopAudioInstallation() {
         auto deferred = std::make_unique<DeferredAudioBackend>();
         _deferred = deferred.get();
         Audio::SetBackend(std::move(deferred));
     }
-    void OpenDevice() const {
-        std::string error;
-        if (auto mixer = MixerAudioBackend::Open(error))
-            _deferred->Attach(std::move(mixer));
-        else
-            Log::Info("No sound device ({}); the game plays silent", error);
+    void OpenDeviceWhenAudible(MainThreadQueue& mainThread) {
+        _deferred->OnFirstAudible([this, &mainThread] { OpenDevice(mainThread); });
     }
-    DeferredAudioBackend* _deferred;
-    ~DesktopAudioInstallation() { Audio::SetBackend(nullptr); }
+    void OpenDevice(MainThreadQueue& mainThread) {
+        if (_opening.joinable()) return;
+        _opening = std::thread([deferred = _deferred, clips = _deferred->KnownClips(), &mainThread] {
+            std::string error;
+            std::unique_ptr<MixerAudioBackend> mixer = MixerAudioBackend::Open(error);
+            if (!mixer) {
+                Log::Info("No sound device ({}); the game plays silent", error);
+                return;
+            }
+            for (const AudioClip* clip : clips) mixer->Load(*clip);
+            // The queue's work is copyable: the device travels in a shared holder.
+            auto device = std::make_shared<std::unique_ptr<MixerAudioBackend>>(std::move(mixer));
+            mainThread.Post([deferred, device] { deferred->Attach(std::move(*device)); });
+        });
+    }
+    // Waits for the worker; before the engine whose queue it posts to goes.
+    void Finish() {
+        if (_opening.joinable()) _opening.join();
+    }
+    ~DesktopAudioInstallation() {
+        Finish();
+        Audio::SetBackend(nullptr);
+    }
     DesktopAudioInstallation(const DesktopAudioInstallation&) = delete;
     DesktopAudioInstallation& operator=(const DesktopAudioInstallation&) = delete;
+
+private:
+    DeferredAudioBackend* _deferred;
+    std::thread _opening;
 };
 
 }  // namespace
@@ -264,11 +289,13 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
                std::ostream& err) {
     PngEncoder::Register();
     // Before the engine, so the sound device outlives every source that plays on it.
-    const DesktopAudioInstallation audio;
+    DesktopAudioInstallation audio;
     Engine engine;
     SetUpGameEngine(engine);
     Input& input = *engine.GetSystem<Input>();
-    auto& renderer = engine.AddSystem<GlRenderer>();
+    GlRendererOptions rendering;
+    rendering.cacheFolder = DefaultCacheFolder().value_or(std::filesystem::path());
+    auto& renderer = engine.AddSystem<GlRenderer>(std::move(rendering));
     std::string error;
     if (!renderer.Initialise(error)) {
         err << "quorvale: cannot draw in the window: " << error << "\n";
@@ -290,10 +317,11 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
         });
     }
     if (options.frames) runner.SetFrameLimit(*options.frames);
-    runner.AfterFirstFrame([&audio] { audio.OpenDevice(); });
+    audio.OpenDeviceWhenAudible(engine.MainThread());
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     const int status = runner.Run(g_stopRequested);
+    audio.Finish();
     if (report) out << report->Summary().dump() << "\n";
     return status;
 }
@@ -301,8 +329,10 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
 }  // namespace
 
 int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
-    // Once, here on the main thread, before any worker can make a request.
-    HttpClient::Startup();
+    // Here on the main thread, before any worker can make a request, when an address to fetch
+    // from or post to is set; otherwise the HTTP library is never loaded.
+    for (const char* setting : {"QUORVALE_AD_SERVER", "QUORVALE_ANALYTICS_COLLECTOR", "QUORVALE_CROSS_PROMOTION_DOCUMENT"})
+        if (const char* value = std::getenv(setting); value && *value) HttpClient::Startup();
     AssetLoader::SetRoot(FindAssetsFolder());
     if (options.replay) {
         ReplayOptions replay;

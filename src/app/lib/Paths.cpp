@@ -31,6 +31,12 @@ std::optional<std::filesystem::path> DefaultDataFolder() {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> DefaultCacheFolder() {
+    if (auto xdg = FromEnvironment("XDG_CACHE_HOME")) return *xdg / "quorvale";
+    if (auto home = FromEnvironment("HOME")) return *home / ".cache" / "quorvale";
+    return std::nullopt;
+}
+
 std::filesystem::path FindAssetsFolder() {
     if (auto chosen = FromEnvironment("QUORVALE_ASSETS")) return *chosen;
     const auto beside = InstalledDataFolder() / "assets";

@@ -16,10 +16,11 @@ AudioClip::AudioClip(std::string name, Synthesiser synthesise, int sampleRate)
 }
 
 const std::vector<float>& AudioClip::Samples() const {
-    if (_synthesise) {
+    std::call_once(_synthesised, [this] {
+        if (!_synthesise) return;
         _samples = _synthesise();
         _synthesise = nullptr;
-    }
+    });
     return _samples;
 }
 

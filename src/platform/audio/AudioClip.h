@@ -2,6 +2,7 @@
 // A sound the game can play: a name the backends know it by and, when it is synthesised in code,
 // its samples (mono, -1 to 1), made on first use when given as a synthesiser.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ public:
     AudioClip(std::string name, Synthesiser synthesise, int sampleRate = kDefaultSampleRate);
 
     const std::string& Name() const { return _name; }
-    // The samples; a synthesised clip makes them on the first call. Main thread only.
+    // The samples; a synthesised clip makes them on the first call, from whichever thread comes
+    // first (another thread asking meanwhile waits for them).
     const std::vector<float>& Samples() const;
     int SampleRate() const { return _sampleRate; }
     // Length in seconds; 0 for a clip known only by its name.
@@ -26,6 +28,7 @@ public:
 private:
     std::string _name;
     mutable Synthesiser _synthesise;
+    mutable std::once_flag _synthesised;
     mutable std::vector<float> _samples;
     int _sampleRate;
 };

@@ -9,6 +9,7 @@ void DeferredAudioBackend::Attach(std::unique_ptr<AudioBackend> device) {
     _device = std::move(device);
     for (const AudioClip* clip : _loads) _device->Load(*clip);
     _loads.clear();
+    _known.clear();
     for (const auto& [voice, wanted] : _wanted)
         if (wanted.loop) _onDevice[voice] = _device->Play(*wanted.clip, wanted.volume, true);
     _wanted.clear();
@@ -17,8 +18,9 @@ void DeferredAudioBackend::Attach(std::unique_ptr<AudioBackend> device) {
 void DeferredAudioBackend::Load(const AudioClip& clip) {
     if (_device) {
         _device->Load(clip);
-    } else if (!IsLoaded(clip.Name())) {
-        _loads.push_back(&clip);
+    } else {
+        Know(clip);
+        if (!IsLoaded(clip.Name())) _loads.push_back(&clip);
     }
 }
 
@@ -27,8 +29,25 @@ bool DeferredAudioBackend::IsLoaded(std::string_view clipName) const {
     return std::any_of(_loads.begin(), _loads.end(), [&](const AudioClip* clip) { return clip->Name() == clipName; });
 }
 
+void DeferredAudioBackend::Know(const AudioClip& clip) {
+    if (std::find(_known.begin(), _known.end(), &clip) == _known.end()) _known.push_back(&clip);
+}
+
+void DeferredAudioBackend::Audible(float volume) {
+    if (_device || volume <= 0.0f || !_onFirstAudible) return;
+    // Taken out first: the call may come back here.
+    const std::function<void()> open = std::move(_onFirstAudible);
+    _onFirstAudible = nullptr;
+    open();
+}
+
 void DeferredAudioBackend::PlayOneShot(const AudioClip& clip, float volume) {
-    if (_device) _device->PlayOneShot(clip, volume);
+    if (_device) {
+        _device->PlayOneShot(clip, volume);
+    } else {
+        Know(clip);
+        Audible(volume);
+    }
 }
 
 AudioBackend::Voice DeferredAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
@@ -37,6 +56,8 @@ AudioBackend::Voice DeferredAudioBackend::Play(const AudioClip& clip, float volu
         _onDevice[voice] = _device->Play(clip, volume, loop);
     } else {
         _wanted[voice] = {&clip, volume, loop};
+        Know(clip);
+        Audible(volume);
     }
     return voice;
 }
@@ -50,7 +71,10 @@ void DeferredAudioBackend::Stop(Voice voice) {
 }
 
 void DeferredAudioBackend::SetVolume(Voice voice, float volume) {
-    if (const auto it = _wanted.find(voice); it != _wanted.end()) it->second.volume = volume;
+    if (const auto it = _wanted.find(voice); it != _wanted.end()) {
+        it->second.volume = volume;
+        Audible(volume);
+    }
     if (const auto it = _onDevice.find(voice); it != _onDevice.end()) _device->SetVolume(it->second, volume);
 }
 

@@ -36,9 +36,11 @@ public:
     int Height() const { return _height; }
     int Samples() const { return _samples; }
 
+    // Deletes the buffers in the current context; the next Resize builds them again.
+    void Release();
+
 private:
     bool Build(int samples);
-    void Release();
     GLuint _drawFbo = 0, _drawColor = 0, _drawDepth = 0;
     int _width = 0, _height = 0, _samples = 0;
     bool _built = false;

@@ -24,8 +24,12 @@ GLuint Compile(GLenum stage, const char* source, std::string& error) {
 
 }  // namespace
 
-GlProgram::~GlProgram() {
+GlProgram::~GlProgram() { Release(); }
+
+void GlProgram::Release() {
     if (_program) glDeleteProgram(_program);
+    _program = 0;
+    _uniforms.clear();
 }
 
 bool GlProgram::Build(const char* vertexSource, const char* fragmentSource, std::string& error) {
@@ -36,6 +40,7 @@ bool GlProgram::Build(const char* vertexSource, const char* fragmentSource, std:
         glDeleteShader(vertex);
         return false;
     }
+    Release();
     _program = glCreateProgram();
     glAttachShader(_program, vertex);
     glAttachShader(_program, fragment);

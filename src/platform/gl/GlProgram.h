@@ -20,6 +20,8 @@ public:
     GLuint Id() const { return _program; }
     // The location of a uniform, -1 when the program has none of that name (GL ignores -1).
     GLint Uniform(const char* name);
+    // Deletes the program in the current context; Build makes a new one.
+    void Release();
 
 private:
     GLuint _program = 0;

@@ -207,6 +207,10 @@ GlRenderer::GlRenderer(GlRendererOptions options)
 
 GlRenderer::~GlRenderer() {
     if (ScreenCapture::Current() == this) ScreenCapture::SetCurrent(nullptr);
+    ReleaseGl();
+}
+
+void GlRenderer::ReleaseGl() {
     if (_instanceUbo) glDeleteBuffers(1, &_instanceUbo);
     if (_spriteVbo) glDeleteBuffers(1, &_spriteVbo);
     if (_spriteVao) glDeleteVertexArrays(1, &_spriteVao);
@@ -214,6 +218,21 @@ GlRenderer::~GlRenderer() {
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
     if (_skyVbo) glDeleteBuffers(1, &_skyVbo);
     if (_skyVao) glDeleteVertexArrays(1, &_skyVao);
+    _instanceUbo = _spriteVbo = _spriteVao = _quadVbo = _quadVao = _skyVbo = _skyVao = 0;
+    _instanceCapacity = _spriteCapacity = 0;
+    for (auto& details : _meshes)
+        for (auto& mesh : details) mesh.reset();
+    _meshProgram.Release();
+    _spriteProgram.Release();
+    _skyProgram.Release();
+    for (GlProgram& program : _overlayPrograms) program.Release();
+    _overlay = nullptr;
+    _target.Release();
+    _text.ReleaseTextures();
+    _widgets.Release();
+    _kept = RgbImage{};
+    _keptIsLast = false;
+    _ready = false;
 }
 
 bool GlRenderer::IsSoftwareRenderer(const std::string& name) {
@@ -311,9 +330,11 @@ bool GlRenderer::Initialise(std::string& error) {
     glBindVertexArray(0);
 
     std::string textError;
-    _textReady = _text.Open(_options.fontFamily, textError);
+    // Opened once: the fonts stay open when the renderer starts again in a new context.
+    if (!_textReady) _textReady = _text.Open(_options.fontFamily, textError);
     std::string widgetError;
     const auto sprites = _options.spriteFolder.empty() ? AssetLoader::Root() / "ui" : _options.spriteFolder;
+    _widgets.SetCacheFolder(_options.cacheFolder);
     _widgetsReady = _widgets.Initialise(sprites, widgetError);
     if (!_widgetsReady) Log::Error("UI widgets will not be drawn: {}", widgetError);
     if (!_textReady) Log::Error("Labels will not be drawn: {}", textError);

@@ -36,6 +36,8 @@ struct GlRendererOptions {
     int samples = kAutomaticSamples;
     // The SVG pictures of the UI; empty for the "ui" folder under the assets.
     std::filesystem::path spriteFolder;
+    // Where the rasterised UI pictures are kept between runs; empty to rasterise them every time.
+    std::filesystem::path cacheFolder;
     // Draw offscreen and copy each frame into the window even with one sample per pixel; also
     // chosen by itself when the window has no depth buffer.
     bool offscreen = false;
@@ -60,6 +62,9 @@ public:
     // renderer as the screen capture. False with a reason when the context cannot draw; text
     // problems only log an error line, and labels are then left out.
     bool Initialise(std::string& error);
+    // Deletes every GL object of the renderer while its context is still current, before that
+    // context goes; Initialise in the next context builds them again.
+    void ReleaseGl();
 
     // Draws into the offscreen target at the size of the current GL window's drawable, unless
     // holding.

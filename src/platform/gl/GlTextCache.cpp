@@ -6,6 +6,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace quorvale {
 
@@ -28,18 +30,33 @@ bool GlTextCache::Open(const std::string& family, std::string& error) {
         error = "no font found for \"" + family + "\"";
         return false;
     }
-    _regularFile = regular ? *regular : *bold;
-    _boldFile = bold ? *bold : *regular;
+    _regular.file = regular ? *regular : *bold;
+    _bold.file = bold ? *bold : *regular;
     return true;
+}
+
+bool GlTextCache::Load(Face& face) {
+    if (!face.bytes.empty()) return true;
+    if (face.file.empty()) return false;
+    std::ifstream in(face.file, std::ios::binary);
+    face.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!face.bytes.empty()) return true;
+    Log::Error("Cannot read the font {}", face.file);
+    face.file.clear();
+    return false;
 }
 
 TTF_Font* GlTextCache::Font(int pixelSize, bool bold) {
     const auto key = std::make_pair(pixelSize, bold);
     auto it = _fonts.find(key);
     if (it != _fonts.end()) return it->second;
-    const std::string& file = bold ? _boldFile : _regularFile;
-    TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
-    if (!font && !file.empty()) Log::Error("Cannot open the font {} at size {}: {}", file, pixelSize, TTF_GetError());
+    Face& face = bold ? _bold : _regular;
+    TTF_Font* font = nullptr;
+    if (Load(face)) {
+        SDL_RWops* bytes = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
+        font = bytes ? TTF_OpenFontRW(bytes, 1, pixelSize) : nullptr;
+        if (!font) Log::Error("Cannot open the font {} at size {}: {}", face.file, pixelSize, TTF_GetError());
+    }
     _fonts.emplace(key, font);  // a failed size is remembered, so it is reported once
     return font;
 }
@@ -91,6 +108,11 @@ int GlTextCache::Measure(const std::string& text, int pixelSize, bool bold) {
     int width = 0, height = 0;
     if (!font || TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) return 0;
     return width;
+}
+
+void GlTextCache::ReleaseTextures() {
+    for (auto& [key, entry] : _entries) glDeleteTextures(1, &entry.texture);
+    _entries.clear();
 }
 
 void GlTextCache::EndFrame() {

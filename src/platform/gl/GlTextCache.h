@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -39,13 +40,23 @@ public:
     int Measure(const std::string& text, int pixelSize, bool bold);
     // Ages the entries and drops those unused for kKeepFrames frames.
     void EndFrame();
+    // Deletes every text texture in the current context (the fonts stay open).
+    void ReleaseTextures();
     std::size_t Size() const { return _entries.size(); }
 
 private:
     using Key = std::tuple<std::string, int, bool, int, int>;
     TTF_Font* Font(int pixelSize, bool bold);
 
-    std::string _regularFile, _boldFile;
+    // The face files are read once and every size is opened from these bytes, which a font
+    // opened from its file would read again, a few bytes at a time, for each size.
+    struct Face {
+        std::string file;
+        std::vector<unsigned char> bytes;
+    };
+    // Reads the face's file when it is first needed; false (logged once) when it cannot be read.
+    static bool Load(Face& face);
+    Face _regular, _bold;
     std::map<std::pair<int, bool>, TTF_Font*> _fonts;
     std::map<Key, TextTexture> _entries;
     int _frame = 0;

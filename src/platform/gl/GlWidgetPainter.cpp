@@ -91,11 +91,17 @@ glm::vec4 Times(const glm::vec4& a, const glm::vec4& b) { return a * b; }
 
 }  // namespace
 
-GlWidgetPainter::~GlWidgetPainter() {
+GlWidgetPainter::~GlWidgetPainter() { Release(); }
+
+void GlWidgetPainter::Release() {
     if (_atlasTexture) glDeleteTextures(1, &_atlasTexture);
     for (auto& [widget, image] : _images) glDeleteTextures(1, &image.texture);
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
+    for (GlProgram& program : _programs) program.Release();
+    _atlasTexture = _vao = _vbo = _pendingTexture = 0;
+    _images.clear();
+    _pending.clear();
 }
 
 bool GlWidgetPainter::Initialise(std::filesystem::path folder, std::string& error) {
@@ -129,7 +135,7 @@ void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
         if (std::abs(pixelsPerUnit - built) <= built * kRebuildShare) return;
     }
     std::string error;
-    if (!_atlas.Build(_folder, pixelsPerUnit, error)) {
+    if (!_atlas.BuildCached(_folder, pixelsPerUnit, _cacheFolder, error)) {
         Log::Error("UI pictures will not be drawn: {}", error);
         _atlasFailed = true;
         return;
@@ -143,7 +149,8 @@ void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _atlas.Width(), _atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  _atlas.Pixels().data());
-    Log::Info("UI pictures: {} x {} pixels at {:.2f} pixels a unit", _atlas.Width(), _atlas.Height(), pixelsPerUnit);
+    Log::Info("UI pictures: {} x {} pixels at {:.2f} pixels a unit{}", _atlas.Width(), _atlas.Height(), pixelsPerUnit,
+              _atlas.FromCache() ? ", from the cache" : "");
     _atlas.ReleasePixels();
 }
 

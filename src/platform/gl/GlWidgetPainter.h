@@ -44,6 +44,11 @@ public:
     // Builds the shader and quad in the current context. The pictures come from `folder`
     // (rasterised on first use).
     bool Initialise(std::filesystem::path folder, std::string& error);
+    // Deletes every GL object of the painter in the current context; Initialise starts it again
+    // (the atlas then comes back from its cache).
+    void Release();
+    // Where built atlases are kept between runs (SvgAtlas::BuildCached); empty for none.
+    void SetCacheFolder(std::filesystem::path folder) { _cacheFolder = std::move(folder); }
 
     // Starts a canvas pass on a screen of the given pixels; rebuilds the atlas if the scale moved.
     void Begin(const CanvasLayout& layout, int width, int height, GlTextCache* text);
@@ -92,6 +97,7 @@ private:
     GLuint _atlasTexture = 0;
     SvgAtlas _atlas;
     std::filesystem::path _folder;
+    std::filesystem::path _cacheFolder;
     bool _atlasFailed = false;
     std::set<std::string> _missing;
     struct Image {

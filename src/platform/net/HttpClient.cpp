@@ -6,32 +6,94 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace quorvale {
 
 namespace {
 
-void GlobalInit() {
+// The HTTP library and the TLS and protocol libraries it brings are loaded on the first request:
+// a run that fetches nothing (no ad server, collector or promotion named) never maps them.
+struct Curl {
+    CURLcode (*global_init)(long);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    void (*easy_cleanup)(CURL*);
+    const char* (*easy_strerror)(CURLcode);
+    curl_slist* (*slist_append)(curl_slist*, const char*);
+    void (*slist_free_all)(curl_slist*);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_cleanup)(CURLM*);
+};
+
+template <typename F>
+bool Bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The loaded library, or nullptr (with the reason in `why`) when it cannot be loaded. The first
+// call loads and initialises it; Startup makes that call on the main thread.
+const Curl* LoadCurl(std::string& why) {
+    static Curl curl;
+    static const Curl* loaded = nullptr;
+    static std::string failure;
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* error = dlerror();
+            failure = std::string("the HTTP library cannot be loaded: ") + (error ? error : "libcurl.so.4");
+            return;
+        }
+        if (!Bind(library, "curl_global_init", curl.global_init) || !Bind(library, "curl_easy_init", curl.easy_init) ||
+            !Bind(library, "curl_easy_setopt", curl.easy_setopt) ||
+            !Bind(library, "curl_easy_getinfo", curl.easy_getinfo) ||
+            !Bind(library, "curl_easy_cleanup", curl.easy_cleanup) ||
+            !Bind(library, "curl_easy_strerror", curl.easy_strerror) ||
+            !Bind(library, "curl_slist_append", curl.slist_append) ||
+            !Bind(library, "curl_slist_free_all", curl.slist_free_all) ||
+            !Bind(library, "curl_multi_init", curl.multi_init) ||
+            !Bind(library, "curl_multi_add_handle", curl.multi_add_handle) ||
+            !Bind(library, "curl_multi_perform", curl.multi_perform) ||
+            !Bind(library, "curl_multi_info_read", curl.multi_info_read) ||
+            !Bind(library, "curl_multi_poll", curl.multi_poll) ||
+            !Bind(library, "curl_multi_remove_handle", curl.multi_remove_handle) ||
+            !Bind(library, "curl_multi_cleanup", curl.multi_cleanup)) {
+            failure = "the HTTP library lacks a function the game uses";
+            return;
+        }
+        curl.global_init(CURL_GLOBAL_DEFAULT);
+        loaded = &curl;
+    });
+    if (!loaded) why = failure;
+    return loaded;
 }
 
 // Runs the transfer through a multi handle, polled in short steps so that `cancel` is seen within
 // kCancelCheckMs even while the server sends nothing at all.
-CURLcode RunTransfer(CURL* curl, const std::atomic<bool>* cancel, bool& cancelled) {
-    CURLM* multi = curl_multi_init();
+CURLcode RunTransfer(const Curl& lib, CURL* curl, const std::atomic<bool>* cancel, bool& cancelled) {
+    CURLM* multi = lib.multi_init();
     if (!multi) return CURLE_OUT_OF_MEMORY;
-    curl_multi_add_handle(multi, curl);
+    lib.multi_add_handle(multi, curl);
     CURLcode code = CURLE_OK;
     int running = 1;
     while (true) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (lib.multi_perform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
         if (running == 0) {
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            while (CURLMsg* message = lib.multi_info_read(multi, &left))
                 if (message->msg == CURLMSG_DONE) code = message->data.result;
             break;
         }
@@ -40,10 +102,10 @@ CURLcode RunTransfer(CURL* curl, const std::atomic<bool>* cancel, bool& cancelle
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(HttpClient::kCancelCheckMs), nullptr);
+        lib.multi_poll(multi, nullptr, 0, static_cast<int>(HttpClient::kCancelCheckMs), nullptr);
     }
-    curl_multi_remove_handle(multi, curl);
-    curl_multi_cleanup(multi);
+    lib.multi_remove_handle(multi, curl);
+    lib.multi_cleanup(multi);
     return code;
 }
 
@@ -76,7 +138,10 @@ bool HttpClient::IsFetchable(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-void HttpClient::Startup() { GlobalInit(); }
+void HttpClient::Startup() {
+    std::string why;
+    LoadCurl(why);
+}
 
 HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& limits, const std::atomic<bool>* cancel) {
     HttpResponse response;
@@ -90,8 +155,15 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& l
         response.error = "cancelled";
         return response;
     }
-    GlobalInit();
-    CURL* curl = curl_easy_init();
+    std::string why;
+    const Curl* library = LoadCurl(why);
+    if (!library) {
+        response.networkError = true;
+        response.error = why;
+        return response;
+    }
+    const Curl& lib = *library;
+    CURL* curl = lib.easy_init();
     if (!curl) {
         response.networkError = true;
         response.error = "the HTTP library could not start a request";
@@ -101,34 +173,34 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& l
     transfer.cap = limits.maxBodyBytes;
     transfer.cancel = cancel;
     char errorText[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "quorvale");
+    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    lib.easy_setopt(curl, CURLOPT_USERAGENT, "quorvale");
     curl_slist* headers = nullptr;
     if (request.postBody) {
-        headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.postBody->data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
+        headers = lib.slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+        lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.postBody->data());
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
     }
     bool cancelled = false;
-    const CURLcode code = RunTransfer(curl, cancel, cancelled);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    const CURLcode code = RunTransfer(lib, curl, cancel, cancelled);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    lib.slist_free_all(headers);
+    lib.easy_cleanup(curl);
     if (code != CURLE_OK) {
         response.networkError = true;
         response.body.clear();
@@ -137,7 +209,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& l
         else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             response.error = "the answer is larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
         else
-            response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+            response.error = errorText[0] ? errorText : lib.easy_strerror(code);
         return response;
     }
     response.body = std::move(transfer.body);

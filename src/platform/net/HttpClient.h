@@ -67,8 +67,9 @@ public:
     // A GET of a PNG picture, decoded on the worker too, so the main thread only takes its pixels.
     AsyncResult<PictureResponse> GetPicture(const std::string& url, PngLimits limits);
 
-    // Sets up the HTTP library for the process; call it once on the main thread before any worker
-    // runs a request (each client does so when it is made).
+    // Loads and sets up the HTTP library for the process; call it on the main thread before any
+    // worker runs a request (each client does so when it is made). A run that fetches nothing
+    // never calls it, and never maps the library.
     static void Startup();
     // Runs one request on the calling thread (workers, and other clients' own threads). `cancel`
     // abandons it when set: the transfer is looked at every kCancelCheckMs.

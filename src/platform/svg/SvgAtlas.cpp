@@ -9,10 +9,16 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <iterator>
 #include <sstream>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace quorvale {
 
@@ -48,6 +54,59 @@ float SliceOf(const std::string& text) {
     return 0.0f;
 }
 
+// The SVG library, cairo and GLib are loaded when a picture is first rasterised: a run whose atlas
+// comes from the cache never maps them.
+struct SvgLibrary {
+    RsvgHandle* (*handle_new_from_data)(const guint8*, gsize, GError**);
+    gboolean (*handle_get_intrinsic_size_in_pixels)(RsvgHandle*, gdouble*, gdouble*);
+    gboolean (*handle_render_document)(RsvgHandle*, cairo_t*, const RsvgRectangle*, GError**);
+    void (*object_unref)(gpointer);
+    void (*error_free)(GError*);
+    cairo_surface_t* (*image_surface_create)(cairo_format_t, int, int);
+    cairo_t* (*create)(cairo_surface_t*);
+    void (*destroy)(cairo_t*);
+    void (*surface_flush)(cairo_surface_t*);
+    unsigned char* (*image_surface_get_data)(cairo_surface_t*);
+    int (*image_surface_get_stride)(cairo_surface_t*);
+    void (*surface_destroy)(cairo_surface_t*);
+};
+SvgLibrary svg;
+
+template <typename F>
+bool Bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loads the libraries once; false with the reason when they cannot be.
+bool LoadSvgLibrary(std::string& error) {
+    static bool loaded = false;
+    static std::string failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Its dependencies, cairo and GLib among them, come with it and are searched by dlsym.
+        void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            failure = std::string("the SVG library cannot be loaded: ") + (why ? why : "librsvg-2.so.2");
+            return;
+        }
+        loaded = Bind(library, "rsvg_handle_new_from_data", svg.handle_new_from_data) &&
+                 Bind(library, "rsvg_handle_get_intrinsic_size_in_pixels", svg.handle_get_intrinsic_size_in_pixels) &&
+                 Bind(library, "rsvg_handle_render_document", svg.handle_render_document) &&
+                 Bind(library, "g_object_unref", svg.object_unref) && Bind(library, "g_error_free", svg.error_free) &&
+                 Bind(library, "cairo_image_surface_create", svg.image_surface_create) &&
+                 Bind(library, "cairo_create", svg.create) && Bind(library, "cairo_destroy", svg.destroy) &&
+                 Bind(library, "cairo_surface_flush", svg.surface_flush) &&
+                 Bind(library, "cairo_image_surface_get_data", svg.image_surface_get_data) &&
+                 Bind(library, "cairo_image_surface_get_stride", svg.image_surface_get_stride) &&
+                 Bind(library, "cairo_surface_destroy", svg.surface_destroy);
+        if (!loaded) failure = "the SVG library lacks a function the game uses";
+    });
+    if (!loaded) error = failure;
+    return loaded;
+}
+
 // GLib messages may end in a newline; a log line should not.
 std::string Message(const GError* failure, const char* otherwise) {
     std::string text = failure ? failure->message : otherwise;
@@ -66,16 +125,16 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
         return false;
     }
     GError* failure = nullptr;
-    std::unique_ptr<RsvgHandle, void (*)(void*)> handle(
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source.data()), source.size(), &failure),
-        g_object_unref);
+    std::unique_ptr<RsvgHandle, void (*)(gpointer)> handle(
+        svg.handle_new_from_data(reinterpret_cast<const guint8*>(source.data()), source.size(), &failure),
+        svg.object_unref);
     if (!handle) {
         error = Message(failure, "not an SVG picture");
-        if (failure) g_error_free(failure);
+        if (failure) svg.error_free(failure);
         return false;
     }
     gdouble width = 0.0, height = 0.0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0.0 || height <= 0.0) {
+    if (!svg.handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0.0 || height <= 0.0) {
         error = "gives no width and height";
         return false;
     }
@@ -83,20 +142,20 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
     picture.slice = SliceOf(source);
     picture.width = std::max(1, static_cast<int>(std::ceil(width * pixelsPerUnit)));
     picture.height = std::max(1, static_cast<int>(std::ceil(height * pixelsPerUnit)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* surface = svg.image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+    cairo_t* cr = svg.create(surface);
     const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(picture.width), static_cast<double>(picture.height)};
-    const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &failure);
-    cairo_destroy(cr);
+    const bool drawn = svg.handle_render_document(handle.get(), cr, &viewport, &failure);
+    svg.destroy(cr);
     if (!drawn) {
         error = Message(failure, "cannot be drawn");
-        if (failure) g_error_free(failure);
-        cairo_surface_destroy(surface);
+        if (failure) svg.error_free(failure);
+        svg.surface_destroy(surface);
         return false;
     }
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    svg.surface_flush(surface);
+    const unsigned char* data = svg.image_surface_get_data(surface);
+    const int stride = svg.image_surface_get_stride(surface);
     picture.rgba.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
     for (int y = 0; y < picture.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -111,14 +170,16 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
             out[3] = static_cast<std::uint8_t>(argb >> 24);
         }
     }
-    cairo_surface_destroy(surface);
+    svg.surface_destroy(surface);
     return true;
 }
 
 }  // namespace
 
-bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error) {
-    std::vector<std::filesystem::path> files;
+namespace {
+
+// The folder's SVG files in name order; false with the reason when it cannot be listed.
+bool ListPictures(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files, std::string& error) {
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failure))
         if (entry.is_regular_file() && entry.path().extension() == ".svg") files.push_back(entry.path());
@@ -127,7 +188,151 @@ bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, s
         return false;
     }
     std::sort(files.begin(), files.end());
-    const float scale = std::clamp(pixelsPerUnit, 0.05f, 8.0f);
+    return true;
+}
+
+float ClampedScale(float pixelsPerUnit) { return std::clamp(pixelsPerUnit, 0.05f, 8.0f); }
+
+// What a cache file starts with; the digit changes with the layout of the file.
+constexpr char kCacheMagic[8] = {'Q', 'V', 'A', 'T', 'L', 'A', 'S', '1'};
+
+// 64-bit FNV-1a, continued from `hash`.
+std::uint64_t Fnv(std::uint64_t hash, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+    return hash;
+}
+
+// The cache file's name for these files at this scale: their names and bytes, the scale's bits
+// and the file layout, hashed.
+std::string CacheName(const std::vector<std::filesystem::path>& files, float scale) {
+    std::uint64_t hash = Fnv(0xcbf29ce484222325ULL, kCacheMagic, sizeof kCacheMagic);
+    hash = Fnv(hash, &scale, sizeof scale);
+    for (const auto& file : files) {
+        const std::string name = file.filename().string();
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::uint64_t sizes[2] = {name.size(), bytes.size()};
+        hash = Fnv(hash, sizes, sizeof sizes);
+        hash = Fnv(hash, name.data(), name.size());
+        hash = Fnv(hash, bytes.data(), bytes.size());
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string("ui-atlas-") + text + ".bin";
+}
+
+template <typename T>
+void Put(std::ostream& out, const T& value) {
+    out.write(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <typename T>
+bool Get(std::istream& in, T& value) {
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
+}
+
+}  // namespace
+
+bool SvgAtlas::BuildCached(const std::filesystem::path& folder, float pixelsPerUnit,
+                           const std::filesystem::path& cacheFolder, std::string& error) {
+    std::vector<std::filesystem::path> files;
+    if (cacheFolder.empty() || !ListPictures(folder, files, error)) return Build(folder, pixelsPerUnit, error);
+    const float scale = ClampedScale(pixelsPerUnit);
+    const std::filesystem::path file = cacheFolder / CacheName(files, scale);
+    if (Load(file, scale)) return true;
+    if (!Build(folder, pixelsPerUnit, error)) return false;
+    Save(file);
+    return true;
+}
+
+bool SvgAtlas::Load(const std::filesystem::path& file, float scale) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    char magic[sizeof kCacheMagic];
+    std::uint32_t width = 0, height = 0, count = 0;
+    float built = 0.0f;
+    if (!in.read(magic, sizeof magic) || std::memcmp(magic, kCacheMagic, sizeof magic) != 0 || !Get(in, width) ||
+        !Get(in, height) || !Get(in, built) || !Get(in, count) || built != scale || width == 0 || height == 0 ||
+        width > static_cast<std::uint32_t>(kMaximumWidth) || height > 65536 || count > 65536)
+        return false;
+    std::map<std::string, AtlasSprite, std::less<>> sprites;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint16_t length = 0;
+        if (!Get(in, length)) return false;
+        std::string name(length, '\0');
+        AtlasSprite sprite;
+        std::int32_t box[4];
+        if (!in.read(name.data(), length) || !Get(in, box) || !Get(in, sprite.designSize.x) ||
+            !Get(in, sprite.designSize.y) || !Get(in, sprite.slice))
+            return false;
+        sprite.x = box[0], sprite.y = box[1], sprite.width = box[2], sprite.height = box[3];
+        if (sprite.x < 0 || sprite.y < 0 || sprite.width <= 0 || sprite.height <= 0 ||
+            sprite.x + sprite.width > static_cast<int>(width) || sprite.y + sprite.height > static_cast<int>(height))
+            return false;
+        sprites.emplace(std::move(name), sprite);
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size())) ||
+        in.peek() != std::char_traits<char>::eof())
+        return false;
+    _sprites = std::move(sprites);
+    _pixels = std::move(pixels);
+    _width = static_cast<int>(width);
+    _height = static_cast<int>(height);
+    _pixelsPerUnit = scale;
+    _fromCache = true;
+    return true;
+}
+
+void SvgAtlas::Save(const std::filesystem::path& file) const {
+    std::error_code failure;
+    std::filesystem::create_directories(file.parent_path(), failure);
+    // Written aside and renamed into place, so a game starting meanwhile never reads half a file.
+    const std::filesystem::path partial = file.string() + "." + std::to_string(getpid()) + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(kCacheMagic, sizeof kCacheMagic);
+        Put(out, static_cast<std::uint32_t>(_width));
+        Put(out, static_cast<std::uint32_t>(_height));
+        Put(out, _pixelsPerUnit);
+        Put(out, static_cast<std::uint32_t>(_sprites.size()));
+        for (const auto& [name, sprite] : _sprites) {
+            Put(out, static_cast<std::uint16_t>(name.size()));
+            out.write(name.data(), static_cast<std::streamsize>(name.size()));
+            const std::int32_t box[4] = {sprite.x, sprite.y, sprite.width, sprite.height};
+            Put(out, box);
+            Put(out, sprite.designSize.x);
+            Put(out, sprite.designSize.y);
+            Put(out, sprite.slice);
+        }
+        out.write(reinterpret_cast<const char*>(_pixels.data()), static_cast<std::streamsize>(_pixels.size()));
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(partial, failure);
+            Log::Info("The UI pictures are not cached: {} cannot be written", partial.string());
+            return;
+        }
+    }
+    std::filesystem::rename(partial, file, failure);
+    if (failure) {
+        std::filesystem::remove(partial, failure);
+        return;
+    }
+    // The newest few stay: one for each scale the window was lately drawn at.
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> cached;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), failure)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ui-atlas-", 0) == 0 && entry.path().extension() == ".bin")
+            cached.emplace_back(entry.last_write_time(failure), entry.path());
+    }
+    std::sort(cached.begin(), cached.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = kCachedAtlases; i < cached.size(); ++i) std::filesystem::remove(cached[i].second, failure);
+}
+
+bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error) {
+    std::vector<std::filesystem::path> files;
+    if (!ListPictures(folder, files, error) || !LoadSvgLibrary(error)) return false;
+    const float scale = ClampedScale(pixelsPerUnit);
     std::vector<Picture> pictures;
     for (const auto& file : files) {
         Picture picture;
@@ -189,6 +394,7 @@ bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, s
         }
     }
     _sprites = std::move(placed);
+    _fromCache = false;
     _width = width;
     _height = height;
     _pixelsPerUnit = scale;

@@ -35,6 +35,17 @@ public:
     // that could be drawn.
     bool Build(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error);
 
+    // As Build, through a cache of built atlases in cacheFolder: a file named by a hash of every
+    // SVG's name and bytes and of the scale holds the pictures' places and the atlas's pixels, so
+    // an unchanged set at a scale seen before is read back instead of rasterised. A missing,
+    // damaged or unwritable cache only costs the rasterising; the newest few files are kept.
+    bool BuildCached(const std::filesystem::path& folder, float pixelsPerUnit, const std::filesystem::path& cacheFolder,
+                     std::string& error);
+    // Whether the last build was read from the cache.
+    bool FromCache() const { return _fromCache; }
+    // Built atlases kept in a cache folder.
+    static constexpr int kCachedAtlases = 4;
+
     const AtlasSprite* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
     int Width() const { return _width; }
@@ -47,7 +58,11 @@ public:
     void ReleasePixels() { std::vector<std::uint8_t>().swap(_pixels); }
 
 private:
+    bool Load(const std::filesystem::path& file, float scale);
+    void Save(const std::filesystem::path& file) const;
+
     std::map<std::string, AtlasSprite, std::less<>> _sprites;
+    bool _fromCache = false;
     std::vector<std::uint8_t> _pixels;
     int _width = 0, _height = 0;
     float _pixelsPerUnit = 0.0f;

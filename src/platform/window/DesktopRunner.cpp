@@ -118,6 +118,22 @@ DesktopRunner::Wake DesktopRunner::Handle(const SDL_Event& event) {
     return _inputSeen ? Wake::Frame : Wake::None;
 }
 
+void DesktopRunner::FitRasteriserThreads() {
+    const int threads = _window.RasteriserThreads(), wanted = _window.WantedRasteriserThreads();
+    if (threads == 0 || wanted == threads || (wanted < threads && wanted * 2 > threads)) return;
+    const auto started = Clock::now();
+    _renderer.ReleaseGl();
+    std::string error;
+    if (!_window.Reopen(wanted, error) || !_renderer.Initialise(error)) {
+        Log::Error("The window cannot be opened again for {} rasteriser threads: {}", wanted, error);
+        _quit = true;
+        return;
+    }
+    UpdateScreenSize();
+    Log::Info("The window was opened again for {} rasteriser threads in {:.0f} ms", wanted,
+              std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+}
+
 void DesktopRunner::PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
@@ -274,6 +290,7 @@ void DesktopRunner::SaveScreenshot(const std::filesystem::path& file) {
 
 int DesktopRunner::Run(const std::atomic<bool>& stop) {
     UpdateScreenSize();
+    _wasFullscreen = _window.IsFullscreen();
     const auto started = Clock::now();
     auto last = started;
     auto deadline = started;
@@ -294,6 +311,12 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         for (const InputEvent& event : _nextFrame) Dispatch(event);
         _nextFrame.clear();
         PollEvents();
+        if (_resized) _threadsCheck = now + std::chrono::milliseconds(500);
+        if (_threadsCheck && (now >= *_threadsCheck || _window.IsFullscreen() != _wasFullscreen)) {
+            _threadsCheck.reset();
+            _wasFullscreen = _window.IsFullscreen();
+            FitRasteriserThreads();
+        }
         PlayScript(std::chrono::duration<double>(now - started).count());
         // A frame that only keeps the clock while the decorations rest leaves the last picture up.
         const bool held = holdNext && !_inputSeen && !_resized && _screenshots.empty() && !_renderer.WantsFrame() &&
@@ -322,6 +345,12 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
             _screenshots.clear();
             _window.Swap();
             ++_presents;
+            // The first frame with the UI on it: what start-up is measured to.
+            if (!_firstComplete && _renderer.LastFrameStats().widgets > 0) {
+                _firstComplete = true;
+                Log::Info("First complete frame (the UI drawn) is presented frame {}, {:.3f} s after the process started",
+                          _presents, SecondsSinceProcessStart());
+            }
         }
         const auto swapped = Clock::now();
         if (!_firstFrame) {

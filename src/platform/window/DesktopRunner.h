@@ -114,6 +114,14 @@ private:
     std::function<void()> _afterFirstFrame;
     bool _quit = false;
     std::optional<double> _firstFrame;
+    bool _firstComplete = false;
+    // Opens the window again with the rasteriser thread count its size wants (more at once; fewer
+    // once it wants half or less), the renderer's GL built again with it: at once when it went
+    // fullscreen or back, otherwise once its size has held for half a second, so a window being
+    // dragged larger is not opened again under the pointer.
+    void FitRasteriserThreads();
+    std::optional<std::chrono::steady_clock::time_point> _threadsCheck;
+    bool _wasFullscreen = false;
     std::vector<float> _frameMilliseconds;
 };
 

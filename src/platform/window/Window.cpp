@@ -26,18 +26,26 @@ std::optional<std::string> Window::CheckDisplay() {
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return std::string("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
     // Once open, the connection is kept for the window that usually follows, so the display is
     // opened once per process rather than once to look and once to draw.
-    static bool held = false;
-    if (held) return std::nullopt;
+    if (s_displayHeld) return std::nullopt;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot open the display: ") + SDL_GetError();
-    held = true;
+    s_displayHeld = true;
     return std::nullopt;
 }
 
+bool Window::s_displayHeld = false;
+
 Window::~Window() {
+    Close();
+    if (_controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void Window::Close() {
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
-    if (_controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    _context = nullptr;
+    _window = nullptr;
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    _videoStarted = false;
 }
 
 int Window::SoftwareRasteriserThreads(int width, int height, unsigned cores) {
@@ -48,17 +56,49 @@ int Window::SoftwareRasteriserThreads(int width, int height, unsigned cores) {
 }
 
 bool Window::Open(const WindowOptions& options, std::string& error) {
+    _options = options;
+    if (std::getenv("LP_NUM_THREADS")) return OpenWindow(options, error);
+    const int width = std::max(options.width, kMinimumWidth), height = std::max(options.height, kMinimumHeight);
+    return OpenWithThreads(options, SoftwareRasteriserThreads(width, height, std::thread::hardware_concurrency()),
+                           error);
+}
+
+bool Window::OpenWithThreads(const WindowOptions& options, int threads, std::string& error) {
     // Set only while GL opens, so programs started from the game (a browser) choose their own.
-    const bool chooseThreads = !std::getenv("LP_NUM_THREADS");
-    if (chooseThreads) {
-        const int width = std::max(options.width, kMinimumWidth), height = std::max(options.height, kMinimumHeight);
-        const int threads = SoftwareRasteriserThreads(width, height, std::thread::hardware_concurrency());
-        setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
-        Log::Info("LP_NUM_THREADS={} for a {} x {} window, should Mesa's software rasteriser draw it", threads, width, height);
-    }
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    if (options.fullscreen)
+        Log::Info("LP_NUM_THREADS={} for a fullscreen window, should Mesa's software rasteriser draw it", threads);
+    else
+        Log::Info("LP_NUM_THREADS={} for a {} x {} window, should Mesa's software rasteriser draw it", threads,
+                  options.width, options.height);
     const bool opened = OpenWindow(options, error);
-    if (chooseThreads) unsetenv("LP_NUM_THREADS");
+    unsetenv("LP_NUM_THREADS");
+    _threads = opened ? threads : 0;
     return opened;
+}
+
+int Window::WantedRasteriserThreads() const {
+    if (_threads == 0) return 0;
+    const glm::ivec2 pixels = DrawableSize();
+    return SoftwareRasteriserThreads(pixels.x, pixels.y, std::thread::hardware_concurrency());
+}
+
+bool Window::Reopen(int threads, std::string& error) {
+    WindowOptions options = _options;
+    const glm::ivec2 size = Size();
+    options.fullscreen = IsFullscreen();
+    if (!options.fullscreen && size.x > 0 && size.y > 0) {
+        options.width = size.x, options.height = size.y;
+        glm::ivec2 at(0);
+        SDL_GetWindowPosition(_window, &at.x, &at.y);
+        options.position = at;
+    }
+    Close();
+    // The display closes once nothing holds it, and the rasteriser's threads go with it.
+    if (s_displayHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s_displayHeld = false;
+    _options = options;
+    return OpenWithThreads(options, threads, error);
 }
 
 bool Window::OpenWindow(const WindowOptions& options, std::string& error) {
@@ -68,7 +108,7 @@ bool Window::OpenWindow(const WindowOptions& options, std::string& error) {
     }
     _videoStarted = true;
     // Game controllers are optional: without the subsystem they are simply not offered.
-    _controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!_controllersStarted) _controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Leave the desktop compositor on: a windowed puzzle game gains nothing from bypassing it.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -80,10 +120,11 @@ bool Window::OpenWindow(const WindowOptions& options, std::string& error) {
     // draws offscreen and copies the frame in.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     for (const int depthBits : {24, 0}) {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+        const glm::ivec2 at = options.position.value_or(glm::ivec2(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED));
+        _window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, options.width, options.height, flags);
         if (!_window) {
             error = std::string("cannot create the window: ") + SDL_GetError();
             continue;

@@ -17,6 +17,10 @@ struct WindowOptions {
     std::string title = "Quorvale";
     // Opens the window without showing it (tests that draw offscreen).
     bool hidden = false;
+    // Opens it fullscreen on the desktop's resolution.
+    bool fullscreen = false;
+    // Where on the desktop, in points; centred unless given.
+    std::optional<glm::ivec2> position;
 };
 
 class Window {
@@ -36,19 +40,30 @@ public:
     // nothing when one can; then the display stays open for the window to come.
     static std::optional<std::string> CheckDisplay();
 
-    // How many threads Mesa's software rasteriser should draw a window of this many pixels with,
-    // on a machine with `cores` cores. By default it starts one a core, and on a small window the
+    // How many threads Mesa's software rasteriser should draw this many pixels with, on a
+    // machine with `cores` cores. By default it starts one a core, and on a small window the
     // threads cost more than they save: measured on a 15-core machine, one thread draws a
-    // 450 x 800 frame of the game for half the processor time of fifteen, while a 1920 x 1080
-    // frame needs about six to keep 60 frames a second.
+    // 450 x 800 frame of the game for about half the processor time of fifteen, while a
+    // 1920 x 1080 frame needs three to keep 60 frames a second while the board slides and six
+    // keep it on a busy machine for the same processor time.
     static int SoftwareRasteriserThreads(int width, int height, unsigned cores);
 
     // Opens the window and makes its GL context current. False with a reason on failure.
     // Unless LP_NUM_THREADS is set, it is set from the window's size while GL opens: the software
-    // rasteriser reads it once, when the process first opens GL on the display. Changing the
-    // environment is not safe while other threads read it, so the game opens its window first.
+    // rasteriser reads it once per connection to the display, when GL first opens on it.
+    // Changing the environment is not safe while other threads read it, so the game opens its
+    // window first.
     bool Open(const WindowOptions& options, std::string& error);
     bool IsOpen() const { return _window != nullptr; }
+    // The rasteriser thread count the window chose, and the one its drawable's size now wants;
+    // 0 for both when LP_NUM_THREADS was set from outside.
+    int RasteriserThreads() const { return _threads; }
+    int WantedRasteriserThreads() const;
+    // Opens the window again, with its size and fullscreen state, on a new connection to the
+    // display with this many rasteriser threads: the only way to change the count. The GL
+    // context and everything in it go; whoever holds GL objects releases them first and builds
+    // them again after. False with a reason when no window could be opened.
+    bool Reopen(int threads, std::string& error);
     void Swap();
 
     // The window's size in points (the input's screen units) and in pixels (what GL draws).
@@ -63,6 +78,14 @@ public:
 
 private:
     bool OpenWindow(const WindowOptions& options, std::string& error);
+    // Opens it with LP_NUM_THREADS set to the count only while GL opens.
+    bool OpenWithThreads(const WindowOptions& options, int threads, std::string& error);
+    void Close();
+
+    // Whether CheckDisplay keeps the display open for the window to come.
+    static bool s_displayHeld;
+    WindowOptions _options;
+    int _threads = 0;
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace quorvale {
 namespace {
 
@@ -43,6 +46,35 @@ TEST(DeferredAudioBackendTest, TheDeviceGetsTheLoadsAndTheLoopsStillWantedUnderT
     EXPECT_EQ(recording.RequestsOf(AudioRequest::Kind::Stop).size(), 1u);
     deferred.PlayOneShot(hit, 1.0f);
     EXPECT_EQ(recording.RequestsOf(AudioRequest::Kind::PlayOneShot).size(), 1u);
+}
+
+TEST(DeferredAudioBackendTest, TheDeviceIsAskedForOnceWhenSomethingIsFirstToBeHeard) {
+    const AudioClip music("Music", std::vector<float>(100, 0.1f));
+    const AudioClip hit("Hit", std::vector<float>(100, 0.1f));
+    // Each way of asking for sound: silent first, then audible.
+    const std::vector<std::function<void(DeferredAudioBackend&)>> audible = {
+        [&](DeferredAudioBackend& d) { d.PlayOneShot(hit, 0.4f); },
+        [&](DeferredAudioBackend& d) { d.Play(music, 0.4f, true); },
+        [&](DeferredAudioBackend& d) { d.SetVolume(d.Play(music, 0.0f, true), 0.4f); },
+    };
+    for (std::size_t way = 0; way < audible.size(); ++way) {
+        SCOPED_TRACE(way);
+        DeferredAudioBackend deferred;
+        int asked = 0;
+        deferred.OnFirstAudible([&asked] { ++asked; });
+        deferred.Load(hit);
+        deferred.PlayOneShot(hit, 0.0f);
+        const auto muted = deferred.Play(music, 0.0f, true);
+        deferred.SetVolume(muted, 0.0f);
+        EXPECT_EQ(asked, 0) << "sound and music switched off open nothing";
+        audible[way](deferred);
+        EXPECT_EQ(asked, 1);
+        deferred.PlayOneShot(hit, 1.0f);
+        deferred.SetVolume(muted, 1.0f);
+        EXPECT_EQ(asked, 1) << "asked once";
+        // What a device opened elsewhere prepares: each clip asked for, once.
+        EXPECT_EQ(deferred.KnownClips(), (std::vector<const AudioClip*>{&hit, &music}));
+    }
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -112,6 +114,49 @@ TEST_F(GlRendererTest, DrawsActiveMeshesWhereTheCameraSeesThemAndLeavesTheRestOu
     EXPECT_FALSE(Reddish(PixelAt(image, {3.0f, 0.5f, 0.0f})));
     EXPECT_FALSE(Reddish(PixelAt(image, {-3.0f, 0.5f, 0.0f})));
     EXPECT_FALSE(Bluish(PixelAt(image, {0.0f, 1.5f, -5.0f}))) << "the image is upside down";
+}
+
+// The software rasteriser's threads of this process (Mesa names them llvmpipe-N).
+int RasteriserThreadsRunning() {
+    int running = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        running += name.rfind("llvmpipe-", 0) == 0;
+    }
+    return running;
+}
+
+// Opening the window again on a new connection to the display is how the rasteriser's thread
+// count changes: the renderer lets its GL objects go first and builds them again after, and the
+// frame comes out as before.
+TEST_F(GlRendererTest, TheWindowOpenedAgainWithOtherThreadsDrawsTheSameFrame) {
+    if (window.RasteriserThreads() == 0) GTEST_SKIP() << "LP_NUM_THREADS is set from outside";
+    Mesh("Red", MeshKind::RoundedBox, {0.0f, 0.0f, 0.0f}, {0.9f, 0.15f, 0.1f, 1.0f});
+    Mesh("Blue", MeshKind::Sphere, {0.0f, 1.0f, 5.0f}, {0.1f, 0.2f, 0.95f, 1.0f});
+    const RgbImage before = Draw();
+    const bool software = RasteriserThreadsRunning() > 0;
+    for (const int threads : {3, 1}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        renderer->ReleaseGl();
+        std::string error;
+        ASSERT_TRUE(window.Reopen(threads, error)) << error;
+        ASSERT_TRUE(renderer->Initialise(error)) << error;
+        EXPECT_EQ(window.RasteriserThreads(), threads);
+        EXPECT_EQ(std::getenv("LP_NUM_THREADS"), nullptr) << "set only while GL opened";
+        const RgbImage after = Draw();
+        if (software) {
+            EXPECT_EQ(RasteriserThreadsRunning(), threads);
+        }
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(after.height, before.height);
+        ASSERT_EQ(after.pixels.size(), before.pixels.size());
+        // Thread counts may round a few edge pixels differently, never by much.
+        int apart = 0;
+        for (std::size_t i = 0; i < after.pixels.size(); ++i) apart += std::abs(after.pixels[i] - before.pixels[i]) > 25;
+        EXPECT_EQ(apart, 0);
+    }
 }
 
 TEST_F(GlRendererTest, AKeptFrameOutlivesTheSwapAndTheNextFrameBeingDrawn) {

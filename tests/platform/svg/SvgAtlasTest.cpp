@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quorvale {
@@ -112,6 +113,76 @@ TEST(SvgAtlasTest, TheSliceAttributeIsReadAndABadOneMeansNone) {
         ASSERT_NE(sprite, nullptr) << c.name;
         EXPECT_FLOAT_EQ(sprite->slice, c.slice) << c.name;
     }
+}
+
+
+// The files a cache folder holds.
+std::vector<std::filesystem::path> CacheFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    return files;
+}
+
+void WriteSquare(const std::filesystem::path& file, const char* colour) {
+    std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="20" data-slice="3"><rect width="10" height="20" fill=")"
+                        << colour << R"("/></svg>)";
+}
+
+TEST(SvgAtlasTest, TheCacheGivesBackTheSameAtlasUntilAPictureOrTheScaleChanges) {
+    test::TempDir pictures, cache;
+    WriteSquare(pictures / "square.svg", "red");
+    WriteSquare(pictures / "other.svg", "green");
+    std::string error;
+    SvgAtlas drawn;
+    ASSERT_TRUE(drawn.BuildCached(pictures.Path(), 2.0f, cache.Path(), error)) << error;
+    EXPECT_FALSE(drawn.FromCache());
+    ASSERT_EQ(CacheFiles(cache.Path()).size(), 1u);
+
+    SvgAtlas read;
+    ASSERT_TRUE(read.BuildCached(pictures.Path(), 2.0f, cache.Path(), error)) << error;
+    EXPECT_TRUE(read.FromCache());
+    EXPECT_EQ(read.Width(), drawn.Width());
+    EXPECT_EQ(read.Height(), drawn.Height());
+    EXPECT_EQ(read.Pixels(), drawn.Pixels());
+    EXPECT_EQ(read.Names(), drawn.Names());
+    for (const std::string& name : drawn.Names()) {
+        const AtlasSprite &a = *drawn.Find(name), &b = *read.Find(name);
+        EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height), std::tie(b.x, b.y, b.width, b.height)) << name;
+        EXPECT_EQ(a.designSize, b.designSize) << name;
+        EXPECT_EQ(a.slice, b.slice) << name;
+    }
+
+    // Another scale, then changed bytes in one picture: drawn again, not read.
+    SvgAtlas rescaled;
+    ASSERT_TRUE(rescaled.BuildCached(pictures.Path(), 3.0f, cache.Path(), error)) << error;
+    EXPECT_FALSE(rescaled.FromCache());
+    EXPECT_EQ(rescaled.Find("square")->height, 60);
+    WriteSquare(pictures / "square.svg", "blue");
+    SvgAtlas changed;
+    ASSERT_TRUE(changed.BuildCached(pictures.Path(), 2.0f, cache.Path(), error)) << error;
+    EXPECT_FALSE(changed.FromCache());
+    EXPECT_NE(changed.Pixels(), drawn.Pixels());
+}
+
+TEST(SvgAtlasTest, ADamagedCacheFileIsDrawnAgainAndOnlyTheNewestFewAreKept) {
+    test::TempDir pictures, cache;
+    WriteSquare(pictures / "square.svg", "red");
+    std::string error;
+    SvgAtlas first;
+    ASSERT_TRUE(first.BuildCached(pictures.Path(), 1.0f, cache.Path(), error)) << error;
+    const std::filesystem::path file = CacheFiles(cache.Path()).at(0);
+    for (const auto size : {std::uintmax_t{0}, std::uintmax_t{12}, std::filesystem::file_size(file) - 1}) {
+        std::filesystem::resize_file(file, size);
+        SvgAtlas again;
+        ASSERT_TRUE(again.BuildCached(pictures.Path(), 1.0f, cache.Path(), error)) << error;
+        EXPECT_FALSE(again.FromCache()) << size;
+        EXPECT_EQ(again.Pixels(), first.Pixels()) << size;
+    }
+    for (int scale = 2; scale <= SvgAtlas::kCachedAtlases + 3; ++scale) {
+        SvgAtlas atlas;
+        ASSERT_TRUE(atlas.BuildCached(pictures.Path(), static_cast<float>(scale), cache.Path(), error)) << error;
+    }
+    EXPECT_EQ(CacheFiles(cache.Path()).size(), static_cast<std::size_t>(SvgAtlas::kCachedAtlases));
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace quorvale {
 
@@ -20,6 +24,52 @@ namespace {
 constexpr int kBufferFrames = 1024;
 
 bool s_open = false;
+
+// SDL2_mixer and its codecs are loaded when the device is first opened: a run that plays nothing
+// audible (sound and music are off on a fresh install) never maps them.
+struct Mixer {
+    int (*OpenAudioDevice)(int, Uint16, int, int, const char*, int);
+    int (*QuerySpec)(int*, Uint16*, int*);
+    void (*CloseAudio)();
+    int (*AllocateChannels)(int);
+    int (*HaltChannel)(int);
+    void (*FreeChunk)(Mix_Chunk*);
+    Mix_Chunk* (*QuickLoad_RAW)(Uint8*, Uint32);
+    int (*Playing)(int);
+    int (*Volume)(int, int);
+    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int);
+};
+Mixer mix;
+
+template <typename F>
+bool Bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loads the library once; false with the reason when it cannot be.
+bool LoadMixer(std::string& error) {
+    static bool loaded = false;
+    static std::string failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            failure = std::string("the sound library cannot be loaded: ") + (why ? why : "libSDL2_mixer-2.0.so.0");
+            return;
+        }
+        loaded = Bind(library, "Mix_OpenAudioDevice", mix.OpenAudioDevice) &&
+                 Bind(library, "Mix_QuerySpec", mix.QuerySpec) && Bind(library, "Mix_CloseAudio", mix.CloseAudio) &&
+                 Bind(library, "Mix_AllocateChannels", mix.AllocateChannels) &&
+                 Bind(library, "Mix_HaltChannel", mix.HaltChannel) && Bind(library, "Mix_FreeChunk", mix.FreeChunk) &&
+                 Bind(library, "Mix_QuickLoad_RAW", mix.QuickLoad_RAW) && Bind(library, "Mix_Playing", mix.Playing) &&
+                 Bind(library, "Mix_Volume", mix.Volume) && Bind(library, "Mix_PlayChannelTimed", mix.PlayChannelTimed);
+        if (!loaded) failure = "the sound library lacks a function the game uses";
+    });
+    if (!loaded) error = failure;
+    return loaded;
+}
 
 #ifdef QUORVALE_HAVE_ALSA
 // ALSA writes each step of a failed device search to stderr itself (eight lines on a machine with
@@ -75,6 +125,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
         error = "the sound device is already open";
         return nullptr;
     }
+    if (!LoadMixer(error)) return nullptr;
     QuietenDeviceSearch();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
@@ -82,21 +133,21 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
     }
     // No changes allowed: SDL converts to whatever the hardware takes, so clips are prepared once
     // in this one format.
-    if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0) != 0) {
-        error = Mix_GetError();
+    if (mix.OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0) != 0) {
+        error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     int rate = 0;
     Uint16 format = 0;
     int channels = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels < 1) {
+    if (mix.QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels < 1) {
         error = "the sound device did not open in 16-bit format";
-        Mix_CloseAudio();
+        mix.CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kChannels);
+    mix.AllocateChannels(kChannels);
     s_open = true;
     return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(rate, channels));
 }
@@ -106,11 +157,11 @@ MixerAudioBackend::MixerAudioBackend(int deviceRate, int deviceChannels)
 
 MixerAudioBackend::~MixerAudioBackend() {
     // Silence every channel before the buffers the chunks point into go.
-    Mix_HaltChannel(-1);
+    mix.HaltChannel(-1);
     for (auto& [name, loaded] : _clips)
-        if (loaded->chunk) Mix_FreeChunk(loaded->chunk);
+        if (loaded->chunk) mix.FreeChunk(loaded->chunk);
     _clips.clear();
-    Mix_CloseAudio();
+    mix.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s_open = false;
 }
@@ -126,9 +177,9 @@ void MixerAudioBackend::Load(const AudioClip& clip) {
     } else {
         loaded->pcm = Convert(clip, _deviceRate, _deviceChannels);
         // The chunk borrows the buffer, which stays put: it is never resized after this.
-        loaded->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(loaded->pcm.data()),
+        loaded->chunk = mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(loaded->pcm.data()),
                                           static_cast<Uint32>(loaded->pcm.size() * sizeof(std::int16_t)));
-        if (!loaded->chunk) Log::Error("Audio clip '{}' cannot be prepared: {}", clip.Name(), Mix_GetError());
+        if (!loaded->chunk) Log::Error("Audio clip '{}' cannot be prepared: {}", clip.Name(), SDL_GetError());
     }
     _clips.emplace(clip.Name(), std::move(loaded));
 }
@@ -152,13 +203,13 @@ AudioBackend::Voice MixerAudioBackend::Start(const AudioClip& clip, float volume
     // Only this thread starts channels, so one found quiet here is still free when it is played.
     int channel = -1;
     for (int candidate = 0; candidate < kChannels && channel < 0; ++candidate)
-        if (Mix_Playing(candidate) == 0) channel = candidate;
+        if (mix.Playing(candidate) == 0) channel = candidate;
     // Every channel busy: the sound is dropped rather than cutting one short.
     if (channel < 0) return kNoVoice;
     // The volume goes first so the voice never sounds at the channel's previous one.
-    Mix_Volume(channel, ToMixerVolume(volume));
-    if (Mix_PlayChannel(channel, loaded->chunk, loop ? -1 : 0) < 0) {
-        Log::Error("Audio clip '{}' cannot be played: {}", clip.Name(), Mix_GetError());
+    mix.Volume(channel, ToMixerVolume(volume));
+    if (mix.PlayChannelTimed(channel, loaded->chunk, loop ? -1 : 0, -1) < 0) {
+        Log::Error("Audio clip '{}' cannot be played: {}", clip.Name(), SDL_GetError());
         return kNoVoice;
     }
     const Voice voice = _nextVoice++;
@@ -172,19 +223,19 @@ int MixerAudioBackend::ChannelOf(Voice voice) const {
     const auto it = std::find(_channelVoice.begin(), _channelVoice.end(), voice);
     if (it == _channelVoice.end()) return -1;
     const int channel = static_cast<int>(it - _channelVoice.begin());
-    return Mix_Playing(channel) != 0 ? channel : -1;
+    return mix.Playing(channel) != 0 ? channel : -1;
 }
 
 void MixerAudioBackend::Stop(Voice voice) {
     const int channel = ChannelOf(voice);
     if (channel < 0) return;
-    Mix_HaltChannel(channel);
+    mix.HaltChannel(channel);
     _channelVoice[static_cast<std::size_t>(channel)] = kNoVoice;
 }
 
 void MixerAudioBackend::SetVolume(Voice voice, float volume) {
     const int channel = ChannelOf(voice);
-    if (channel >= 0) Mix_Volume(channel, ToMixerVolume(volume));
+    if (channel >= 0) mix.Volume(channel, ToMixerVolume(volume));
 }
 
 bool MixerAudioBackend::IsPlaying(Voice voice) const { return ChannelOf(voice) >= 0; }
