@@ -94,14 +94,16 @@ struct DesktopAudioInstallation {
         _opening = std::thread([deferred = _deferred, clips = _deferred->KnownClips(), &mainThread] {
             std::string error;
             std::unique_ptr<MixerAudioBackend> mixer = MixerAudioBackend::Open(error);
-            if (!mixer) {
+            if (mixer) {
+                for (const AudioClip* clip : clips) mixer->Load(*clip);
+                // The queue's work is copyable: the device travels in a shared holder.
+                auto device = std::make_shared<std::unique_ptr<MixerAudioBackend>>(std::move(mixer));
+                mainThread.Post([deferred, device] { deferred->Attach(std::move(*device)); });
+            } else {
                 Log::Info("No sound device ({}); the game plays silent", error);
-                return;
             }
-            for (const AudioClip* clip : clips) mixer->Load(*clip);
-            // The queue's work is copyable: the device travels in a shared holder.
-            auto device = std::make_shared<std::unique_ptr<MixerAudioBackend>>(std::move(mixer));
-            mainThread.Post([deferred, device] { deferred->Attach(std::move(*device)); });
+            // SDL keeps its error text per thread and frees it only for threads of its own.
+            SDL_TLSCleanup();
         });
     }
     // Waits for the worker; before the engine whose queue it posts to goes.
