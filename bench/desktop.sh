@@ -12,7 +12,7 @@
 #                450 x 800 window, in a 1920 x 1080 one, and in a 450 x 800 one made fullscreen
 #                (F11) on the 1920 x 1080 screen (under a window manager, openbox, which that run
 #                starts: without one the X server leaves the window at its size while SDL
-#                reports it fullscreen; without openbox those rows are left out); the game's
+#                reports it fullscreen; scripts/setup bench installs it, and without it those rows are left out); the game's
 #                report must show every move sliding
 #                and the stage cleared, or the bench stops without a table (frames per second:
 #                over the frames drawn at the full rate, less than 45 ms apart)
