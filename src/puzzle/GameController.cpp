@@ -166,6 +166,8 @@ void GameController::SetGuestStage(std::shared_ptr<const StageDataObject> stage)
 
 bool GameController::PlaysGuestStage() { return GuestStage() != nullptr; }
 
+std::shared_ptr<const StageDataObject> GameController::CurrentGuestStage() { return GuestStage(); }
+
 void GameController::AddWall(float x, float z) {
     _wallsAdded.emplace_back(x, z);
     _tempObj = &Engine::Current()->Instantiate(WallPrefab, Position(x, 1.0f, z), glm::quat(1, 0, 0, 0), _transform);

@@ -80,6 +80,7 @@ public:
     // no progress: no stage is marked, no best time or star is stored, the current stage stays.
     static void SetGuestStage(std::shared_ptr<const StageDataObject> stage);
     static bool PlaysGuestStage();
+    static std::shared_ptr<const StageDataObject> CurrentGuestStage();
 
     // Read access for tools, tests and the screens.
     const StageDataObject* Data() const { return _data.get(); }

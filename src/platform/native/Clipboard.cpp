@@ -11,6 +11,16 @@ std::function<bool(const std::string&)>& Writer() {
 
 void SetWriter(std::function<bool(const std::string& text)> writer) { Writer() = std::move(writer); }
 
-bool SetText(const std::string& text) { return Writer() && Writer()(text); }
+std::string& Last() {
+    static std::string last;
+    return last;
+}
+
+bool SetText(const std::string& text) {
+    Last() = text;
+    return Writer() && Writer()(text);
+}
+
+const std::string& LastText() { return Last(); }
 
 }  // namespace quorvale::Clipboard
