@@ -58,7 +58,7 @@ void GameScene::Build(Scene&) {
     SceneObject& canvas = engine.CreateObject("Canvas");
     auto& ui = canvas.AddComponent<UiController>();
     BuildTitlePanels(ui, canvas);
-    BuildLevelPanel(ui, canvas);
+    BuildLevelPanel(ui, canvas, BuildCustomStagesPanel(canvas));
     BuildPlayPanels(ui, canvas);
     BuildHelpPanel(canvas);
 

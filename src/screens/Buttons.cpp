@@ -21,6 +21,13 @@ namespace {
 
 // The end of a play-test (Next or Home) goes back to the editor, where it was left.
 bool BackToEditor() {
+    if (!GameController::GuestRecord().empty()) {
+        // One of the player's own stages was chosen from the grid: the run goes back to the shipped ones.
+        GameController::SetGuestStage(nullptr);
+        GameController::SetGuestRecord("");
+        UserData::ShowTitle = true;
+        return false;
+    }
     if (!EditorSession::Get().testing) return false;
     if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Editor);
     return true;

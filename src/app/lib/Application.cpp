@@ -65,9 +65,16 @@ struct DesktopServicesInstallation {
         Native::SetServices(
             std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); }));
         Clipboard::SetWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+        Clipboard::SetReader([] {
+            char* text = SDL_GetClipboardText();
+            std::string out = text ? text : "";
+            SDL_free(text);
+            return out;
+        });
     }
     ~DesktopServicesInstallation() {
         Clipboard::SetWriter(nullptr);
+        Clipboard::SetReader(nullptr);
         Native::SetServices(nullptr);
     }
     DesktopServicesInstallation(const DesktopServicesInstallation&) = delete;

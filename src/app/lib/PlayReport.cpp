@@ -5,6 +5,7 @@
 #include "platform/window/AlertDialog.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
+#include "screens/CustomStagesScreen.h"
 #include "screens/EditorController.h"
 #include "screens/EditorSession.h"
 #include "screens/SceneNames.h"
@@ -64,6 +65,7 @@ nlohmann::json PlayReport::State() {
         for (const auto& event : ads->LoggedEvents()) events.push_back(event);
     state["events"] = events;
     state["clipboard"] = Clipboard::LastText();
+    state["your_stages_message"] = CustomStagesScreen::Said();
     if (engine && engine->ActiveScene().Name() == SceneNames::Editor) {
         const EditorSession& editor = EditorSession::Get();
         state["editor"] = {{"proof", EditorController::ProofShown()},

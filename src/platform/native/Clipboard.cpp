@@ -23,4 +23,15 @@ bool SetText(const std::string& text) {
 
 const std::string& LastText() { return Last(); }
 
+namespace {
+std::function<std::string()>& Reader() {
+    static std::function<std::string()> reader;
+    return reader;
+}
+}  // namespace
+
+void SetReader(std::function<std::string()> reader) { Reader() = std::move(reader); }
+
+std::string GetText() { return Reader() ? Reader()() : std::string(); }
+
 }  // namespace quorvale::Clipboard
