@@ -30,10 +30,23 @@ bool StageDraft::Apply(int x, int z, Paint paint, BlockType kind) {
         for (Cell& cell : next.cells)
             if (cell.paint == Paint::Start) cell.paint = Paint::Floor;
     Cell& cell = next.cells[Index(x, z)];
+    if (paint == Paint::Portal) {
+        if (cell.paint == Paint::Portal) return false;
+        const std::vector<int> used = PortalNumbers();
+        int number = 1;
+        while (std::binary_search(used.begin(), used.end(), number)) ++number;
+        cell.floorUnder = cell.paint != Paint::Empty;
+        cell.paint = paint;
+        cell.portal = number;
+        return Commit(std::move(next));
+    }
+    cell.portal = 0;
     // Painting a thing keeps the floor kind under it; painting floor sets it.
-    if (paint == Paint::Floor || cell.paint == Paint::Empty || cell.paint == Paint::Portal) cell.kind = kind;
+    const bool bare = cell.paint == Paint::Empty || (cell.paint == Paint::Portal && !cell.floorUnder);
+    if (paint == Paint::Floor || bare) cell.kind = kind;
     cell.paint = paint;
-    if (paint == Paint::Empty || paint == Paint::Portal) cell.kind = kDefaultKind;
+    cell.floorUnder = false;
+    if (paint == Paint::Empty) cell.kind = kDefaultKind;
     return Commit(std::move(next));
 }
 
@@ -62,29 +75,29 @@ bool StageDraft::Redo() {
     return true;
 }
 
-std::vector<int> StageDraft::PortalCells() const {
-    // Reading order: the top row (highest z) first, left to right.
-    std::vector<int> cells;
-    for (int z = kHeight - 1; z >= 0; --z)
-        for (int x = 0; x < kWidth; ++x)
-            if (At(x, z).paint == Paint::Portal) cells.push_back(static_cast<int>(Index(x, z)));
-    return cells;
+std::vector<int> StageDraft::PortalNumbers() const {
+    std::vector<int> numbers;
+    for (const Cell& cell : _now.cells)
+        if (cell.paint == Paint::Portal) numbers.push_back(cell.portal);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 int StageDraft::PortalNumber(int x, int z) const {
     if (!Inside(x, z) || At(x, z).paint != Paint::Portal) return 0;
-    const std::vector<int> cells = PortalCells();
-    const auto at = std::find(cells.begin(), cells.end(), static_cast<int>(Index(x, z)));
-    return static_cast<int>(at - cells.begin()) + 1;
+    return At(x, z).portal;
 }
 
 int StageDraft::PortalTarget(int x, int z) const {
     const int number = PortalNumber(x, z);
     if (number == 0) return 0;
-    const int count = Count(Paint::Portal);
-    if (_now.links == Links::Chain) return number == count ? 1 : number + 1;
-    if (number % 2 == 1) return number == count ? number : number + 1;
-    return number - 1;
+    // By rank among the numbers in use.
+    const std::vector<int> numbers = PortalNumbers();
+    const auto rank = static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin());
+    const std::size_t count = numbers.size();
+    if (_now.links == Links::Chain) return numbers[(rank + 1) % count];
+    if (rank % 2 == 0) return rank + 1 == count ? number : numbers[rank + 1];
+    return numbers[rank - 1];
 }
 
 int StageDraft::Count(Paint paint) const {
@@ -104,6 +117,10 @@ StageDataObject StageDraft::ToStage() const {
             inside.emplace(x + 1, z + 1);
             if (cell.paint == Paint::Portal) {
                 stage.PortalPosition.emplace_back(bx, 0.0f, bz);
+                if (cell.floorUnder) {
+                    stage.Path.emplace_back(bx, 0.0f, bz);
+                    stage.Type.push_back(cell.kind);
+                }
                 continue;
             }
             stage.Path.emplace_back(bx, 0.0f, bz);
@@ -120,8 +137,6 @@ StageDataObject StageDraft::ToStage() const {
     // No start painted: the start lies on the wall ring, where the checker names it.
     if (!hasStart) stage.StartPoint = Position(0.0f, 1.0f, 0.0f);
     stage.EndPoint = stage.Coin.empty() ? stage.StartPoint : stage.Coin.back();
-    // Portals in reading order get the numbers 1 up, as the editor shows them.
-    std::map<int, int> numbers;
     for (std::size_t i = 0; i < stage.PortalPosition.size(); ++i) {
         const Position& p = stage.PortalPosition[i];
         const int x = static_cast<int>(p.x) - 1, z = static_cast<int>(p.z) - 1;
@@ -202,49 +217,40 @@ std::optional<StageDraft> StageDraft::FromStage(const StageDataObject& stage, st
         error = "the start is not on a floor cell of its own";
         return std::nullopt;
     }
-    for (const Position& p : stage.PortalPosition) {
+    std::set<int> ids;
+    for (std::size_t i = 0; i < stage.PortalPosition.size(); ++i) {
+        const Position& p = stage.PortalPosition[i];
         const auto [x, z] = place(p);
         Cell& cell = snap.cells[Index(x, z)];
-        if (cell.paint != Paint::Empty) {
-            error = "a portal stands on floor, which the editor does not paint";
+        if (cell.paint != Paint::Empty && cell.paint != Paint::Floor) {
+            error = "a portal shares its cell with a coin, a rock or the start";
             return std::nullopt;
         }
+        const int id = i < stage.PortalId.size() ? stage.PortalId[i] : 0;
+        if (id < 1 || !ids.insert(id).second) {
+            error = "the stage's portals are not numbered 1 up, each once";
+            return std::nullopt;
+        }
+        cell.floorUnder = cell.paint == Paint::Floor;
+        if (cell.floorUnder) {
+            // The floor's Type as the stage has it.
+            for (std::size_t j = 0; j < stage.Path.size(); ++j)
+                if (stage.Path[j].x == p.x && stage.Path[j].z == p.z && j < stage.Type.size()) cell.kind = stage.Type[j];
+        }
         cell.paint = Paint::Portal;
+        cell.portal = id;
     }
     StageDraft draft;
-    draft._now = snap;
-    draft._history = {snap};
-    draft._at = 0;
     // The links must be ones the editor makes, pairs or a chain, or the stage would change.
     for (Links links : {Links::Pairs, Links::Chain}) {
-        draft._now.links = links;
-        draft._history = {draft._now};
-        const StageDataObject made = draft.ToStage();
-        std::map<std::pair<int, int>, int> madeTarget, madeId;
-        for (std::size_t i = 0; i < made.PortalPosition.size(); ++i) {
-            madeId[{static_cast<int>(made.PortalPosition[i].x), static_cast<int>(made.PortalPosition[i].z)}] =
-                made.PortalId[i];
-            madeTarget[{static_cast<int>(made.PortalPosition[i].x), static_cast<int>(made.PortalPosition[i].z)}] =
-                made.PortalLinkId[i];
-        }
-        // Where each of the stage's portals leads, by cell, compared with the editor's links.
-        std::map<int, std::pair<int, int>> cellOfId;
-        for (std::size_t i = 0; i < stage.PortalPosition.size() && i < stage.PortalId.size(); ++i)
-            cellOfId[stage.PortalId[i]] = {static_cast<int>(stage.PortalPosition[i].x - minX) + 1,
-                                           static_cast<int>(stage.PortalPosition[i].z - minZ) + 1};
+        snap.links = links;
+        draft._now = snap;
+        draft._history = {snap};
+        draft._at = 0;
         bool same = true;
         for (std::size_t i = 0; i < stage.PortalPosition.size() && same; ++i) {
-            const std::pair<int, int> from{static_cast<int>(stage.PortalPosition[i].x - minX) + 1,
-                                           static_cast<int>(stage.PortalPosition[i].z - minZ) + 1};
-            const auto to = i < stage.PortalLinkId.size() ? cellOfId.find(stage.PortalLinkId[i]) : cellOfId.end();
-            if (to == cellOfId.end()) {
-                same = false;
-                break;
-            }
-            const auto madeTo = std::find_if(madeId.begin(), madeId.end(), [&](const auto& entry) {
-                return entry.second == madeTarget[from];
-            });
-            same = madeTo != madeId.end() && madeTo->first == to->second;
+            const auto [x, z] = place(stage.PortalPosition[i]);
+            same = i < stage.PortalLinkId.size() && draft.PortalTarget(x, z) == stage.PortalLinkId[i];
         }
         if (same) return draft;
     }

@@ -23,14 +23,19 @@ public:
     static constexpr BlockType kDefaultKind = Tile_13;
 
     enum class Paint : std::uint8_t { Empty, Floor, Coin, Rock, Portal, Start };
-    // How portals lead on, by their numbers in reading order: pairs (1 and 2, 3 and 4; an odd last
-    // one leads to itself) or one chain (1 to 2, 2 to 3, …, the last back to 1).
+    // How portals lead on, by their numbers (each new portal takes the smallest number not in use):
+    // pairs (1 and 2, 3 and 4; an odd last one leads to itself) or one chain (1 to 2, 2 to 3, …, the
+    // last back to 1). Numbers left unused by an erased portal are skipped.
     enum class Links : std::uint8_t { Pairs, Chain };
 
     struct Cell {
         Paint paint = Paint::Empty;
         // The floor's kind under floor, coin, rock and start (a Tile_N value).
         BlockType kind = kDefaultKind;
+        // A portal standing on floor (which falls once the piece has left it), not on bare ground.
+        bool floorUnder = false;
+        // A portal's number, 1 up; 0 on other cells.
+        int portal = 0;
         friend bool operator==(const Cell&, const Cell&) = default;
     };
 
@@ -41,7 +46,7 @@ public:
     Links LinkMode() const { return _now.links; }
 
     // Paints a cell (Empty erases it). There is one start: painting it elsewhere leaves floor where it
-    // was. False when the cell is off the grid or already looks so; nothing is recorded then.
+    // was. A portal painted on floor stands on that floor; on an empty cell, on bare ground. False when the cell is off the grid or already looks so; nothing is recorded then.
     bool Apply(int x, int z, Paint paint, BlockType kind = kDefaultKind);
     bool SetLinks(Links links);
     // Everything back to an empty grid, as one edit.
@@ -52,8 +57,7 @@ public:
     bool Undo();
     bool Redo();
 
-    // The number of the portal on a cell (1 up, in reading order from the top row) and the number it
-    // leads to; 0 when the cell holds none.
+    // The number of the portal on a cell and the number it leads to; 0 when the cell holds none.
     int PortalNumber(int x, int z) const;
     int PortalTarget(int x, int z) const;
     int Count(Paint paint) const;
@@ -74,7 +78,8 @@ private:
     static std::size_t Index(int x, int z) { return static_cast<std::size_t>(z * kWidth + x); }
     // Records _now as a new edit after the current one; false when it changed nothing.
     bool Commit(Snapshot next);
-    std::vector<int> PortalCells() const;
+    // The portals' numbers, in order.
+    std::vector<int> PortalNumbers() const;
 
     Snapshot _now;
     std::vector<Snapshot> _history;

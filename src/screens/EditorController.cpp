@@ -258,7 +258,8 @@ void EditorController::Refresh() {
                 view.glyph->color = {0.45f, 0.42f, 0.4f, 1.0f};
                 break;
             case Paint::Portal:
-                view.sprite->tint = {0.55f, 0.4f, 0.85f, 1.0f};
+                // A portal on floor is paler: its floor falls once the piece has left it.
+                view.sprite->tint = cell.floorUnder ? glm::vec4{0.72f, 0.6f, 0.93f, 1.0f} : glm::vec4{0.55f, 0.4f, 0.85f, 1.0f};
                 view.glyph->text = fmt::format("{}\u203A{}", draft.PortalNumber(x, z), draft.PortalTarget(x, z));
                 view.glyph->color = {1, 1, 1, 1};
                 break;
