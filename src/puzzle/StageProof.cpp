@@ -11,10 +11,13 @@ namespace quorvale {
 
 StageProofResult ProveStage(const StageDataObject& stage, std::size_t stateLimit, const std::atomic<bool>* cancel) {
     StageProofResult out;
-    const std::vector<std::string> faults = stages::CheckStage(stage, "the stage");
+    constexpr std::string_view kName = "stage";
+    const std::vector<std::string> faults = stages::CheckStage(stage, kName);
     if (!faults.empty()) {
         out.kind = StageProofResult::Kind::Refused;
+        // Without the file name the checker puts first.
         out.fault = faults.front();
+        if (out.fault.rfind(std::string(kName) + ": ", 0) == 0) out.fault.erase(0, kName.size() + 2);
         return out;
     }
     std::string error;

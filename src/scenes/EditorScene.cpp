@@ -57,8 +57,8 @@ void EditorScene::Build(Scene&) {
                           {"StartTool", "5 Start", Paint::Start}, {"EraseTool", "Erase", Paint::Empty}};
     for (int i = 0; i < 6; ++i) {
         const Tool& tool = tools[i];
-        AddAction(panel, tool.name, Look::Light, {375.0f + (static_cast<float>(i) - 2.5f) * 118.0f, 1218.0f},
-                  {114, 64}, tool.text, [&editor, paint = tool.paint] { editor.Choose(paint); }, false, 23.0f);
+        AddAction(panel, tool.name, Look::Light, {375.0f + (static_cast<float>(i) - 2.5f) * 119.0f, 1218.0f},
+                  {116, 64}, tool.text, [&editor, paint = tool.paint] { editor.Choose(paint); }, false, 19.0f);
     }
     editor.ToolName = &Words(panel, "", {375, 1162}, 24, kSoftInk, {700, 0});
 

@@ -2,6 +2,7 @@
 
 #include "platform/native/Clipboard.h"
 #include "platform/render/Label.h"
+#include "platform/runtime/Engine.h"
 #include "platform/runtime/SceneObject.h"
 #include "platform/ui/InputField.h"
 #include "progress/StageRecords.h"
@@ -180,7 +181,12 @@ void CustomStagesScreen::Import() {
 }
 
 void CustomStagesScreen::Update() {
-    if (!_import || _import->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (!_import) return;
+    if (_import->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // The window sleeps while nothing moves: it looks again soon while the proof runs.
+        Engine::Current()->RequestFrameIn(0.03);
+        return;
+    }
     const Imported result = _import->get();
     _import.reset();
     if (result.ok) {

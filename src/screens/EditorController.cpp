@@ -4,6 +4,7 @@
 #include "platform/native/Clipboard.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Label.h"
+#include "platform/runtime/Engine.h"
 #include "platform/ui/Sprite.h"
 #include "progress/UserData.h"
 #include "puzzle/CustomStages.h"
@@ -147,6 +148,8 @@ void EditorController::Update() {
     if (moved) Refresh();
 
     if (_proof) {
+        // The window sleeps while nothing moves: it looks again soon while the proof runs.
+        if (_proof->Searching()) Engine::Current()->RequestFrameIn(0.03);
         auto latest = _proof->Latest();
         if (latest && (!_shown || latest->kind != _shown->kind || latest->clear != _shown->clear ||
                        latest->fault != _shown->fault)) {
@@ -204,6 +207,8 @@ void EditorController::Edited() {
 void EditorController::ShowProof() {
     const EditorSession& session = EditorSession::Get();
     std::string text = _shown ? ProofText(*_shown) : "Searching\u2026";
+    if (_shown && _shown->kind == StageProofResult::Kind::Refused && session.draft.Count(Paint::Start) == 0)
+        text = "Not playable yet: paint the start (5).";
     ProofLine() = text;
     if (Proof) Proof->text = text;
     if (ClearLine) {
