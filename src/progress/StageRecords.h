@@ -16,6 +16,14 @@ bool RecordClearTime(int stage, float seconds);
 // "4.030": the seconds of a time in milliseconds, as the result panel and stage grid show it.
 std::string FormatTime(int milliseconds);
 
+// The best clears of the player's own stages, by the name they are kept under.
+inline constexpr const char* CUSTOM_BEST_TIME = "CUSTOM_BEST_TIME_{0}";
+int CustomBestTimeMs(const std::string& name);
+bool RecordCustomClearTime(const std::string& name, float seconds);
+// A renamed stage keeps its best; a deleted one's is forgotten.
+void MoveCustomRecord(const std::string& from, const std::string& to);
+void ForgetCustomRecord(const std::string& name);
+
 bool WasHinted(int stage);
 void SetHinted(int stage);
 

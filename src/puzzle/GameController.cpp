@@ -166,6 +166,19 @@ void GameController::SetGuestStage(std::shared_ptr<const StageDataObject> stage)
 
 bool GameController::PlaysGuestStage() { return GuestStage() != nullptr; }
 
+std::shared_ptr<const StageDataObject> GameController::CurrentGuestStage() { return GuestStage(); }
+
+namespace {
+std::string& GuestRecordName() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void GameController::SetGuestRecord(std::string name) { GuestRecordName() = std::move(name); }
+
+const std::string& GameController::GuestRecord() { return GuestRecordName(); }
+
 void GameController::AddWall(float x, float z) {
     _wallsAdded.emplace_back(x, z);
     _tempObj = &Engine::Current()->Instantiate(WallPrefab, Position(x, 1.0f, z), glm::quat(1, 0, 0, 0), _transform);
@@ -247,6 +260,7 @@ void GameController::UpdateCoinLeft() {
         // A guest stage's clear is shown, not kept.
         UserData::PlayTime = _timer;
         UserData::Rating = RatingFor(CurrentStage, _timer);
+        if (!GuestRecord().empty()) StageRecords::RecordCustomClearTime(GuestRecord(), _timer);
         FinishClear();
         return;
     }

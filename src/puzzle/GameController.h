@@ -80,6 +80,11 @@ public:
     // no progress: no stage is marked, no best time or star is stored, the current stage stays.
     static void SetGuestStage(std::shared_ptr<const StageDataObject> stage);
     static bool PlaysGuestStage();
+    static std::shared_ptr<const StageDataObject> CurrentGuestStage();
+    // A guest stage chosen in the UI from the player's own stages: its clears keep a best time under
+    // this name. Empty for a share code, the daily stage or a play-test.
+    static void SetGuestRecord(std::string name);
+    static const std::string& GuestRecord();
 
     // Read access for tools, tests and the screens.
     const StageDataObject* Data() const { return _data.get(); }

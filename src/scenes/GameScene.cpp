@@ -7,6 +7,7 @@
 #include "platform/runtime/Engine.h"
 #include "puzzle/GameController.h"
 #include "scenes/BoardTemplates.h"
+#include "scenes/EditorScene.h"
 #include "scenes/Panels.h"
 #include "scenes/ScreensLink.h"
 #include "scenes/TitleScene.h"
@@ -57,7 +58,7 @@ void GameScene::Build(Scene&) {
     SceneObject& canvas = engine.CreateObject("Canvas");
     auto& ui = canvas.AddComponent<UiController>();
     BuildTitlePanels(ui, canvas);
-    BuildLevelPanel(ui, canvas);
+    BuildLevelPanel(ui, canvas, BuildCustomStagesPanel(canvas));
     BuildPlayPanels(ui, canvas);
     BuildHelpPanel(canvas);
 
@@ -86,6 +87,7 @@ void GameScene::Build(Scene&) {
 void RegisterScenes(Engine& engine) {
     engine.RegisterScene(TitleScene::Name, TitleScene::Build);
     engine.RegisterScene(GameScene::Name, GameScene::Build);
+    engine.RegisterScene(EditorScene::Name, EditorScene::Build);
 }
 
 }  // namespace quorvale

@@ -7,6 +7,7 @@
 #include "progress/UserData.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/Panels.h"
+#include "screens/CustomStagesScreen.h"
 #include "screens/LevelController.h"
 #include "screens/LevelItemButton.h"
 #include "platform/ui/Overlay.h"
@@ -17,6 +18,7 @@
 #include "screens/UiController.h"
 
 #include <string>
+#include <tuple>
 
 namespace quorvale {
 
@@ -181,7 +183,7 @@ SceneObject& BuildLoadingPanel(SceneObject& canvas) {
 
 }  // namespace
 
-void BuildLevelPanel(UiController& ui, SceneObject& canvas) {
+void BuildLevelPanel(UiController& ui, SceneObject& canvas, CustomStagesScreen& yourStages) {
     ui.Level = Group(canvas, "LevelPanel", false);
     SceneObject& panel = *ui.Level.front();
     panel.GetTransform().SetLocalPositionX(UiController::MOVE_DISTANCE);
@@ -225,6 +227,14 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas) {
     backButton.caption = "Title";
     backButton.focusOrder = LevelController::ITEM_PER_PAGE + 1;
     back.AddComponent<TitleBackButton>();
+    // The player's own stages and the share-code import, on a page over the grid.
+    for (const auto& [name, text, x] : {std::tuple{"YourStagesButton", "Your stages", 375.0f},
+                                        std::tuple{"EnterCodeButton", "Enter a code", 605.0f}}) {
+        Button& open = MakeButton(ChildAt(panel, name), Look::Light, {x, 160.0f}, {210.0f, 80.0f}, text, "", 0);
+        open.textSize = 26.0f;
+        open.focusOrder = LevelController::ITEM_PER_PAGE + 2;
+        open.OnClick([&yourStages] { yourStages.Open(); });
+    }
 
     levels.LoadingUI = &BuildLoadingPanel(canvas);
 }

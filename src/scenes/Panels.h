@@ -6,11 +6,14 @@ namespace quorvale {
 
 class SceneObject;
 class UiController;
+class CustomStagesScreen;
 
 void BuildTitlePanels(UiController& ui, SceneObject& canvas);
-void BuildLevelPanel(UiController& ui, SceneObject& canvas);
+void BuildLevelPanel(UiController& ui, SceneObject& canvas, CustomStagesScreen& yourStages);
 void BuildPlayPanels(UiController& ui, SceneObject& canvas);
 // The help page over all of them (F1, and the help buttons of the title and of play).
 void BuildHelpPanel(SceneObject& canvas);
+// "Your stages", over the stage grid: the player's own stages and the share-code import.
+CustomStagesScreen& BuildCustomStagesPanel(SceneObject& canvas);
 
 }  // namespace quorvale

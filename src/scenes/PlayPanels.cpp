@@ -3,6 +3,9 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Overlay.h"
 #include "progress/UserData.h"
+#include "platform/native/Clipboard.h"
+#include "puzzle/GameController.h"
+#include "puzzle/StageCode.h"
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
 #include "screens/BestTimeLabel.h"
@@ -81,7 +84,23 @@ void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
     retry.IsClear = true;
     retry.StagePlayed = stage;
     status.ClearHome = &AddButton<HomeButton>(clear, "HomeButton", Look::Icon, {590, 490}, {96, 96}, "icon_home", "Home");
-    Words(clear, "Enter: next stage  \u00B7  R: retry", {375, 385}, 26, kSoftInk);
+    if (GameController::PlaysGuestStage()) {
+        // A stage of the player's own (or one shared with them) can be passed on from here.
+        Label& said = Words(clear, "", {375, 350}, 22, kBlue, {620, 0});
+        Button& copy = MakeButton(Child(clear, "CopyCodeButton"), Look::Light, {375, 400}, {280, 64}, "Copy code", "", 0);
+        copy.textSize = 28.0f;
+        copy.OnClick([&said] {
+            const auto guest = GameController::CurrentGuestStage();
+            std::string error;
+            const auto code = guest ? EncodeStageCode(*guest, error) : std::nullopt;
+            if (!code)
+                said.text = "No share code: " + (guest ? error : std::string("no stage"));
+            else
+                said.text = Clipboard::SetText(*code) ? "Share code copied: " + *code : "Share code: " + *code;
+        });
+    } else {
+        Words(clear, "Enter: next stage  \u00B7  R: retry", {375, 385}, 26, kSoftInk);
+    }
     status.Next = &next;
     status.ClearRetry = &retry;
 }

@@ -70,7 +70,9 @@ void BuildTitle(SceneObject& title, PlayButton*& play) {
         }
     }
     // The help page, from the first screen.
-    AddButton<HelpButton>(title, "HelpButton", Look::Light, {375, 365}, {300, 72}, "How to play");
+    AddButton<HelpButton>(title, "HelpButton", Look::Light, {225, 365}, {280, 72}, "How to play");
+    // The stage editor.
+    AddButton<EditorButton>(title, "EditorButton", Look::Light, {525, 365}, {280, 72}, "Make");
     Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F1: help  \u00B7  F9: stage jump", {375, 290}, 28,
           kSoftInk, {640, 44});
     BuildCrossPromotion(title);

@@ -1,8 +1,12 @@
 #include "scenes/TitleScene.h"
 
 #include "platform/runtime/Engine.h"
+#include "scenes/EditorScene.h"
 #include "scenes/GameScene.h"
+#include "screens/EditorSession.h"
 #include "screens/SceneNavigator.h"
+
+#include <utility>
 
 namespace quorvale {
 
@@ -12,7 +16,11 @@ namespace {
 // navigator still takes the back key as on the title.
 class TitleHandover : public Behaviour {
 public:
-    void Start() override { Engine::Current()->LoadScene(GameScene::Name); }
+    void Start() override {
+        // `--edit` opens the editor first, once.
+        const bool editor = std::exchange(EditorSession::StartsInEditor(), false);
+        Engine::Current()->LoadScene(editor ? EditorScene::Name : GameScene::Name);
+    }
 };
 
 }  // namespace

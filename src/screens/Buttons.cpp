@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
+#include "screens/EditorSession.h"
 #include "screens/SceneNames.h"
 #include "screens/SceneNavigator.h"
 #include "screens/UiController.h"
@@ -17,6 +18,20 @@
 namespace quorvale {
 
 namespace {
+
+// The end of a play-test (Next or Home) goes back to the editor, where it was left.
+bool BackToEditor() {
+    if (!GameController::GuestRecord().empty()) {
+        // One of the player's own stages was chosen from the grid: the run goes back to the shipped ones.
+        GameController::SetGuestStage(nullptr);
+        GameController::SetGuestRecord("");
+        UserData::ShowTitle = true;
+        return false;
+    }
+    if (!EditorSession::Get().testing) return false;
+    if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Editor);
+    return true;
+}
 
 void LoadGame() {
     if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
@@ -34,6 +49,7 @@ void PlayButton::OnClickButton() {
 
 void NextButton::OnClickButton() {
     Engine::Current()->Tweens().KillAll();
+    if (BackToEditor()) return;
     LoadGame();
 }
 
@@ -65,8 +81,13 @@ void ResetGameButton::Reset() {
 }
 
 void HomeButton::OnClickButton() {
+    if (BackToEditor()) return;
     UserData::ShowTitle = true;
     LoadGame();
+}
+
+void EditorButton::OnClickButton() {
+    if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Editor);
 }
 
 void SettingButton::OnClickButton() {

@@ -79,6 +79,12 @@ protected:
     void OnClickButton() override;
 };
 
+// Make on the title: the stage editor.
+class EditorButton : public ButtonAssisstant {
+protected:
+    void OnClickButton() override;
+};
+
 class RankingButton : public ButtonAssisstant {
 protected:
     void OnClickButton() override;

@@ -5,6 +5,7 @@ namespace quorvale {
 struct SceneNames {
     static constexpr const char* Title = "Title";
     static constexpr const char* Game = "Game";
+    static constexpr const char* Editor = "Editor";
 };
 
 }  // namespace quorvale

@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{{"--size", "1920x1080x2"}, 2, "WIDTHxHEIGHT"},
                       ParseCase{{"--size", "100x100"}, 2, "at least"},
                       ParseCase{{"--size", "99999x800"}, 2, "at most"},
-                      ParseCase{{"--headless", "--size", "800x900"}, 2, "--headless"}),
+                      ParseCase{{"--headless", "--size", "800x900"}, 2, "--headless"},
+                      ParseCase{{"--edit"}, -1, ""}, ParseCase{{"--edit", "--headless"}, 2, "--edit"},
+                      ParseCase{{"--edit", "/nonexistent/stage.json"}, 2, "no such file"},
+                      ParseCase{{"--edit", "--daily"}, 2, "--play-code or --daily"}),
     [](const ::testing::TestParamInfo<ParseCase>& param) {
         std::string args;
         for (const std::string& a : param.param.args) args += (a == QUORVALE_BINARY ? std::string("binary") : a) + " ";

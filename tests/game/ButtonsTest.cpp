@@ -168,7 +168,7 @@ std::vector<std::string> TabRound(GameHarness& h) {
 TEST_F(ScreensTest, TabVisitsTheButtonsOnScreenOnly) {
     Open(kClearBoard, 2, false);
     EXPECT_THAT(TabRound(h), ElementsAre("PlayButton", "LevelButton", "SettingButton", "RateButton", "RankingButton",
-                                         "PrivacyButton", "InfoButton", "HelpButton"))
+                                         "PrivacyButton", "InfoButton", "HelpButton", "EditorButton"))
         << "the settings beside the title are off the canvas";
     ButtonOn(*Ui().Title.front(), "SettingButton").Click();
     h.RunSeconds(0.3f);

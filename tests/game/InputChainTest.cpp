@@ -228,11 +228,11 @@ TEST_F(InputChain, ShiftTabGoesBackFromTheMainButton) {
     Start(kClearBoard, 2, false);
     ASSERT_TRUE(Focused("PlayButton")) << "the title opens with the focus on Play";
     h.Key(KeyCode::BackTab);
-    EXPECT_TRUE(Focused("HelpButton")) << "back from the first button is the last";
+    EXPECT_TRUE(Focused("EditorButton")) << "back from the first button is the last";
     h.Key(KeyCode::BackTab);
-    EXPECT_TRUE(Focused("InfoButton"));
-    h.Key(KeyCode::Tab);
     EXPECT_TRUE(Focused("HelpButton"));
+    h.Key(KeyCode::Tab);
+    EXPECT_TRUE(Focused("EditorButton"));
 }
 
 TEST_F(InputChain, ADoubleClickOnStagesAfterALossPressesNothingElse) {

@@ -33,6 +33,7 @@
 #include "puzzle/model/StageChecker.h"
 #include "scenes/GameScene.h"
 #include "scenes/TitleScene.h"
+#include "screens/EditorSession.h"
 #include "services/HouseAdNetwork.h"
 #include "services/Ultility.h"
 
@@ -66,9 +67,16 @@ struct DesktopServicesInstallation {
         Native::SetServices(
             std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); }));
         Clipboard::SetWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+        Clipboard::SetReader([] {
+            char* text = SDL_GetClipboardText();
+            std::string out = text ? text : "";
+            SDL_free(text);
+            return out;
+        });
     }
     ~DesktopServicesInstallation() {
         Clipboard::SetWriter(nullptr);
+        Clipboard::SetReader(nullptr);
         Native::SetServices(nullptr);
     }
     DesktopServicesInstallation(const DesktopServicesInstallation&) = delete;
@@ -164,6 +172,10 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     auto* dailyOption = app.add_option("--daily", daily, "Play the daily stage of a UTC day (default today)")
                             ->type_name("[YYYY-MM-DD]")
                             ->expected(0, 1);
+    std::string editFile;
+    auto* editOption = app.add_option("--edit", editFile, "Open the stage editor, with this stage file when one is given")
+                           ->type_name("[FILE]")
+                           ->expected(0, 1);
     bool json = false;
     auto* jsonOption = app.add_flag("--json", json, "Print the replay's outcome as one JSON object");
     try {
@@ -184,6 +196,10 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     if (!stageFile.empty()) options.stageFile = std::filesystem::path(stageFile);
     if (*playCodeOption) options.playCode = playCode;
     if (*dailyOption) options.daily = daily;
+    if (*editOption) {
+        options.edit = true;
+        if (!editFile.empty()) options.editFile = std::filesystem::path(editFile);
+    }
     if (*scriptOption) options.script = std::filesystem::path(scriptFile);
     options.replay = *movesOption || *jsonOption;
     auto refuse = [&err](const std::string& why) {
@@ -221,6 +237,12 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     if (options.script && options.headless) return refuse("--script plays in the window; it does not go with --headless");
     if (*scriptOption)
         if (auto problem = InputFileProblem(scriptFile)) return refuse("--script: " + *problem + ": " + scriptFile);
+    if (*editOption) {
+        if (options.headless || options.replay) return refuse("--edit opens the editor in the window; it does not go with --headless or a replay");
+        if (*playCodeOption || *dailyOption) return refuse("--edit does not go with --play-code or --daily");
+        if (options.editFile)
+            if (auto problem = InputFileProblem(editFile)) return refuse("--edit: " + *problem + ": " + editFile);
+    }
     if (*stageFileOption)
         if (auto problem = InputFileProblem(stageFile)) return refuse("--stage-file: " + *problem + ": " + stageFile);
     return std::nullopt;
@@ -388,6 +410,13 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
             return 2;
         }
         GameController::SetGuestStage(stage);
+    }
+    if (options.edit) {
+        std::string error;
+        if (!EditorSession::OpenAtStart(options.editFile, error)) {
+            err << "quorvale: --edit: " << Printable(error) << "\n";
+            return 2;
+        }
     }
     if (options.headless) {
         if (!OpenSavedState(options, err)) return 1;

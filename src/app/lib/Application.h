@@ -28,6 +28,9 @@ struct AppOptions {
     // the day is empty); either is replayed with --headless --moves.
     std::optional<std::string> playCode;
     std::optional<std::string> daily;
+    // `--edit [FILE]`: the run opens the stage editor, with the stage file when one is given.
+    bool edit = false;
+    std::optional<std::filesystem::path> editFile;
     // The window's size in points when it opens; the default when not given.
     std::optional<int> windowWidth, windowHeight;
 };

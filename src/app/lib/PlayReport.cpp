@@ -1,9 +1,14 @@
 #include "app/lib/PlayReport.h"
 
+#include "platform/native/Clipboard.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/AlertDialog.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
+#include "screens/CustomStagesScreen.h"
+#include "screens/EditorController.h"
+#include "screens/EditorSession.h"
+#include "screens/SceneNames.h"
 #include "services/AdsController.h"
 #include "services/HouseAdNetwork.h"
 
@@ -59,6 +64,17 @@ nlohmann::json PlayReport::State() {
     if (AdsController* ads = AdsController::Instance())
         for (const auto& event : ads->LoggedEvents()) events.push_back(event);
     state["events"] = events;
+    state["clipboard"] = Clipboard::LastText();
+    state["your_stages_message"] = CustomStagesScreen::Said();
+    if (engine && engine->ActiveScene().Name() == SceneNames::Editor) {
+        const EditorSession& editor = EditorSession::Get();
+        state["editor"] = {{"proof", EditorController::ProofShown()},
+                           {"message", editor.message},
+                           {"name", editor.name},
+                           {"code", editor.lastCode},
+                           {"cursor", {editor.cursorX, editor.cursorZ}},
+                           {"coins", editor.draft.Count(StageDraft::Paint::Coin)}};
+    }
     return state;
 }
 

@@ -26,7 +26,9 @@ struct Touch {
 };
 
 // BackTab is Tab with Shift held: the focus goes back.
-enum class KeyCode { None, Right, Left, Up, Down, W, A, S, D, Escape, Return, R, F11, F12, Tab, Space, Backspace, F9, H, F1, BackTab };
+enum class KeyCode { None, Right, Left, Up, Down, W, A, S, D, Escape, Return, R, F11, F12, Tab, Space, Backspace, F9, H, F1, BackTab,
+                     // The editor's keys.
+                     Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Z, Y, C, P, Delete };
 
 // One input event as a backend reports it.
 struct InputEvent {

@@ -62,7 +62,11 @@ KeyCode InputScript::KeyNamed(std::string_view name) {
                                       {"H", KeyCode::H},
                                       {"F1", KeyCode::F1},
                                       {"Tab", KeyCode::Tab},     {"Space", KeyCode::Space}, {"Backspace", KeyCode::Backspace},
-                                      {"BackTab", KeyCode::BackTab}};
+                                      {"BackTab", KeyCode::BackTab},
+                                      {"1", KeyCode::Digit1}, {"2", KeyCode::Digit2}, {"3", KeyCode::Digit3},
+                                      {"4", KeyCode::Digit4}, {"5", KeyCode::Digit5}, {"6", KeyCode::Digit6},
+                                      {"Z", KeyCode::Z}, {"Y", KeyCode::Y}, {"C", KeyCode::C}, {"P", KeyCode::P},
+                                      {"Delete", KeyCode::Delete}};
     for (const Named& named : kKeys)
         if (named.name == name) return named.key;
     return KeyCode::None;

@@ -3,7 +3,8 @@
 // lines starting with '#' are skipped. Each line is a time in seconds since the window's first
 // frame, then the event:
 //     0.5  key Right                   a key press: Right Left Up Down W A S D Escape Return R F9 F11 F12
-//                                      Tab BackTab (Shift+Tab) Space Backspace
+//                                      Tab BackTab (Shift+Tab) Space Backspace, and the editor's
+//                                      1 to 6, Z Y C P Delete
 //     0.6  pad A                       a game controller's button, sent through the window as a
 //                                      controller event: A B Y Start Up Down Left Right
 //     1.0  swipe R                     a touch swiping 100 points from the window's centre (R L U D);

@@ -98,6 +98,17 @@ KeyCode SdlInputBackend::KeyFor(SDL_Keycode key) {
         case SDLK_TAB: return KeyCode::Tab;
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_1: case SDLK_KP_1: return KeyCode::Digit1;
+        case SDLK_2: case SDLK_KP_2: return KeyCode::Digit2;
+        case SDLK_3: case SDLK_KP_3: return KeyCode::Digit3;
+        case SDLK_4: case SDLK_KP_4: return KeyCode::Digit4;
+        case SDLK_5: case SDLK_KP_5: return KeyCode::Digit5;
+        case SDLK_6: case SDLK_KP_6: return KeyCode::Digit6;
+        case SDLK_z: return KeyCode::Z;
+        case SDLK_y: return KeyCode::Y;
+        case SDLK_c: return KeyCode::C;
+        case SDLK_p: return KeyCode::P;
+        case SDLK_DELETE: return KeyCode::Delete;
         default: return KeyCode::None;
     }
 }
