@@ -233,7 +233,7 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas, CustomStagesScreen& 
         Button& open = MakeButton(ChildAt(panel, name), Look::Light, {x, 160.0f}, {210.0f, 80.0f}, text, "", 0);
         open.textSize = 26.0f;
         open.focusOrder = LevelController::ITEM_PER_PAGE + 2;
-        open.OnClick([&yourStages] { yourStages.Open(); });
+        open.OnClick([&yourStages, code = std::string(name) == "EnterCodeButton"] { yourStages.Open(code); });
     }
 
     levels.LoadingUI = &BuildLoadingPanel(canvas);

@@ -5,6 +5,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/SceneObject.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/UiSystem.h"
 #include "progress/StageRecords.h"
 #include "progress/UserData.h"
 #include "puzzle/CustomStages.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace quorvale {
 
@@ -42,8 +44,10 @@ const std::string& CustomStagesScreen::Said() { return SaidText(); }
 
 bool CustomStagesScreen::IsOpen() const { return Panel && Panel->ActiveInHierarchy(); }
 
-void CustomStagesScreen::Open() {
+void CustomStagesScreen::Open(bool enterCode) {
     if (!Panel) return;
+    // Given once the page is on the canvas, in the next frame.
+    _focusCode = enterCode;
     _page = 0;
     _armedDelete = -1;
     Panel->SetActive(true);
@@ -181,6 +185,8 @@ void CustomStagesScreen::Import() {
 }
 
 void CustomStagesScreen::Update() {
+    if (std::exchange(_focusCode, false) && CodeField)
+        if (UiSystem* ui = UiSystem::Current()) ui->Router().FocusField(CodeField);
     if (!_import) return;
     if (_import->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         // The window sleeps while nothing moves: it looks again soon while the proof runs.

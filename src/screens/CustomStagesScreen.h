@@ -34,7 +34,8 @@ public:
 
     void Update() override;
 
-    void Open();
+    // With `enterCode`, the keyboard goes to the code field ("Enter a code" on the grid).
+    void Open(bool enterCode = false);
     void Close();
     bool IsOpen() const;
     void Page(int step);
@@ -56,6 +57,7 @@ private:
     std::vector<std::string> _names;
     int _page = 0;
     int _armedDelete = -1;
+    bool _focusCode = false;
     struct Imported {
         bool ok = false;
         std::string name;

@@ -104,7 +104,8 @@ TEST(EditorEndToEnd, PaintProvePlayTestSaveShareAndImportInAFreshDataFolder) {
     // A fresh data folder: the grid's Enter a code, the code cut short, then whole, then played.
     Script import(dir.Path());
     import.At(0.8, "click 375 650").At(1.6, "click 605 160");
-    import.At(2.0, "click 310 335").At(2.1, "type " + code.substr(0, 20)).At(2.3, "click 480 240");
+    // Enter a code gives the code field the keyboard.
+    import.At(2.1, "type " + code.substr(0, 20)).At(2.3, "click 480 240");
     import.State(3.0, "short.json");
     import.At(3.1, "click 310 335").At(3.2, "type " + code.substr(20)).At(3.4, "click 480 240");
     import.State(4.4, "imported.json");
