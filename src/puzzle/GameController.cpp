@@ -259,7 +259,8 @@ void GameController::UpdateCoinLeft() {
     if (PlaysGuestStage()) {
         // A guest stage's clear is shown, not kept.
         UserData::PlayTime = _timer;
-        UserData::Rating = RatingFor(CurrentStage, _timer);
+        // A guest stage has no number: its stars need the base limits, the ones the editor shows.
+        UserData::Rating = RatingFor(1, _timer);
         if (!GuestRecord().empty()) StageRecords::RecordCustomClearTime(GuestRecord(), _timer);
         FinishClear();
         return;
