@@ -34,5 +34,18 @@ TEST(GuestStage, ItIsPlayedInPlaceOfTheStageAndItsClearKeepsNoProgress) {
     EXPECT_EQ(StageRecords::BestTimeMs(1), 0);
 }
 
+TEST(GuestStage, ItsStarsUseTheBaseLimitsWhateverTheCurrentStage) {
+    GameHarness h;
+    const GuestStage guest({"######", "#S..C#", "######"});
+    // Stage 60 would allow 5 s more for each star; a guest stage has no number.
+    h.Load({"#####", "#SC.#", "#####"}, 60);
+    h.RunSeconds(16.0f);
+    h.Swipe('R');
+    h.RunSeconds(2.0f);
+    ASSERT_EQ(h.Game().State(), GameController::StageState::Cleared);
+    EXPECT_GT(UserData::PlayTime, 15.0f);
+    EXPECT_EQ(UserData::Rating, 2) << "past 15 s is two stars, as the editor says";
+}
+
 }  // namespace
 }  // namespace quorvale::test
