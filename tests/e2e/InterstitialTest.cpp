@@ -48,8 +48,8 @@ TEST(EndToEnd, AClearAfterTheCooldownShowsTheInterstitialAndAClickClosesIt) {
                                          "45.0 click 375 337\n"
                                          "46.0 screenshot " << shot("closed.png") << "\n"
                                          "46.5 quit\n";
-    const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
-                                          (dir / "script.txt").string()});
+    const ProcessResult run = RunProcess({QUORVALE_BINARY, "--verbose", "--data-dir", (dir / "data").string(),
+                                          "--script", (dir / "script.txt").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("KVD True False True"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("KVD interstitial shown"), std::string::npos);

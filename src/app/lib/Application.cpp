@@ -22,6 +22,7 @@
 #include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
+#include "platform/svg/SvgAtlas.h"
 #include "platform/window/AlertDialog.h"
 #include "platform/window/DesktopRunner.h"
 #include "platform/window/InputScript.h"
@@ -36,7 +37,9 @@
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <cstdlib>
@@ -124,6 +127,7 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     auto* sizeOption =
         app.add_option("--size", size, "Open the window WIDTHxHEIGHT points large (default 450x800)")
             ->type_name("WxH");
+    app.add_flag("--verbose", options.verbose, "Log what the game does on stderr, not only warnings and errors");
     app.add_flag("--no-ads", options.noAds, "Turn ads off for good: stores REMOVE_ADS = 1 in the data folder");
     bool json = false;
     auto* jsonOption = app.add_flag("--json", json, "Print the replay's outcome as one JSON object");
@@ -213,6 +217,36 @@ bool OpenSavedState(const AppOptions& options, std::ostream& err) {
     return true;
 }
 
+// The game's icon for the window, drawn from the installed SVG (beside the assets, in icon/).
+void LoadWindowIcon(WindowOptions& windowOptions) {
+    // The icon is drawn 256 units square: a quarter pixel a unit gives the 64 pixels desktops use.
+    constexpr float kPixelsPerUnit = 0.25f;
+    SvgAtlas atlas;
+    std::string error;
+    const auto folder = AssetLoader::Root().parent_path() / "icon";
+    const AtlasSprite* icon = nullptr;
+    if (atlas.Build(folder, kPixelsPerUnit, error) && !atlas.Names().empty()) icon = atlas.Find(atlas.Names().front());
+    if (!icon || icon->width != icon->height || icon->width <= 0) {
+        Log::Info("No window icon in {}", folder.string());
+        return;
+    }
+    const int kSide = icon->width;
+    // Rows of the atlas, with the alpha taken back out of the colours.
+    windowOptions.iconSide = kSide;
+    windowOptions.iconRgba.resize(static_cast<std::size_t>(kSide) * kSide * 4);
+    const auto& pixels = atlas.Pixels();
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const std::size_t from = (static_cast<std::size_t>(icon->y + y) * atlas.Width() + icon->x + x) * 4;
+            const std::size_t to = (static_cast<std::size_t>(y) * kSide + x) * 4;
+            const int alpha = pixels[from + 3];
+            for (int c = 0; c < 3; ++c)
+                windowOptions.iconRgba[to + c] =
+                    static_cast<std::uint8_t>(alpha ? std::min(255, pixels[from + c] * 255 / alpha) : 0);
+            windowOptions.iconRgba[to + 3] = static_cast<std::uint8_t>(alpha);
+        }
+}
+
 int RunHeadless(const AppOptions& options) {
     GameDriver driver;
     driver.GetEngine().LoadScene(TitleScene::Name);
@@ -268,6 +302,7 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
 }  // namespace
 
 int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
+    Log::SetVerbose(options.verbose || Log::VerboseFromEnvironment());
     AssetLoader::SetRoot(FindAssetsFolder());
     if (options.replay) {
         ReplayOptions replay;
@@ -304,8 +339,18 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     Window window;
     std::string error;
     WindowOptions windowOptions;
-    windowOptions.width = options.windowWidth.value_or(windowOptions.width);
-    windowOptions.height = options.windowHeight.value_or(windowOptions.height);
+    // Sizes are points of the desktop's scale; on a HiDPI X11 display the window has that many
+    // more pixels, and the UI pictures are drawn for them.
+    const float scale = Window::DisplayScale();
+    const glm::ivec2 size = Window::FitToDisplay(
+        {options.windowWidth.value_or(windowOptions.width), options.windowHeight.value_or(windowOptions.height)},
+        scale);
+    windowOptions.width = size.x;
+    windowOptions.height = size.y;
+    windowOptions.minimumWidth = static_cast<int>(std::lround(Window::kMinimumWidth * scale));
+    windowOptions.minimumHeight = static_cast<int>(std::lround(Window::kMinimumHeight * scale));
+    if (scale != 1.0f) Log::Info("Display scale {:.2f}: the window opens {} x {} pixels", scale, size.x, size.y);
+    LoadWindowIcon(windowOptions);
     if (!window.Open(windowOptions, error)) {
         err << "quorvale: " << error << "\n";
         return 1;
