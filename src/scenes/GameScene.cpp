@@ -60,6 +60,7 @@ void GameScene::Build(Scene&) {
     BuildLevelPanel(ui, canvas);
     BuildPlayPanels(ui, canvas);
     BuildHelpPanel(canvas);
+    BuildInfoPanels(canvas);
 
     // The controller's object carries its music source first, then its effects source; the
     // controller sets both volumes from the switches when it starts.

@@ -12,5 +12,7 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas);
 void BuildPlayPanels(UiController& ui, SceneObject& canvas);
 // The help page over all of them (F1, and the help buttons of the title and of play).
 void BuildHelpPanel(SceneObject& canvas);
+// The About and Privacy pages (the title's Info and Privacy buttons).
+void BuildInfoPanels(SceneObject& canvas);
 
 }  // namespace quorvale

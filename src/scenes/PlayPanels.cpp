@@ -64,7 +64,7 @@ EndingController& AddEnding(SceneObject& panel, bool isClear, float timeY) {
 }
 
 void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
-    Backdrop(clear, {375, 720}, {660, 760});
+    Backdrop(clear, {375, 700}, {660, 840});
     Words(clear, "Stage cleared!", {375, 1010}, 68, kGreen);
     Words(clear, fmt::format("Stage {}", stage), {375, 935}, 34, kSoftInk);
     EndingController& ending = AddEnding(clear, true, 640);
@@ -81,7 +81,8 @@ void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
     retry.IsClear = true;
     retry.StagePlayed = stage;
     status.ClearHome = &AddButton<HomeButton>(clear, "HomeButton", Look::Icon, {590, 490}, {96, 96}, "icon_home", "Home");
-    Words(clear, "Enter: next stage  \u00B7  R: retry", {375, 385}, 26, kSoftInk);
+    AddButton<ShareButton>(clear, "ShareButton", Look::Light, {375, 385}, {260, 80}, "Share");
+    Words(clear, "Enter: next stage  \u00B7  R: retry", {375, 318}, 26, kSoftInk);
     status.Next = &next;
     status.ClearRetry = &retry;
 }
@@ -108,7 +109,8 @@ void BuildCheat(SceneObject& canvas) {
     // The whole canvas dimmed under the panel: what is behind it is not to be worked meanwhile.
     auto& dim = panel.AddComponent<Panel>();
     dim.position = {375, 667};
-    dim.size = {750, 1334};
+    // Over the whole window, whatever its shape: the board reaches beyond the canvas's column.
+    dim.size = {750 * 8, 1334 * 4};
     dim.cornerRadius = 0.0f;
     dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
     dim.layer = kCheatLayer;
@@ -147,7 +149,8 @@ void BuildPause(SceneObject& canvas, PlayStatus& status) {
     SceneObject& panel = engine.CreateObject("PausePanel", &canvas.GetTransform());
     auto& dim = panel.AddComponent<Panel>();
     dim.position = {375, 667};
-    dim.size = {750, 1334};
+    // Over the whole window, whatever its shape: the board reaches beyond the canvas's column.
+    dim.size = {750 * 8, 1334 * 4};
     dim.cornerRadius = 0.0f;
     dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
     dim.layer = kPauseLayer;

@@ -83,7 +83,7 @@ void BuildSettings(SceneObject& setting) {
         const char* text;
         float y;
     };
-    const Row rows[] = {{"Sound effects", 870.0f}, {"Music", 720.0f}, {"Vibration", 570.0f}};
+    const Row rows[] = {{"Sound effects", 870.0f}, {"Music", 720.0f}, {"Controller rumble", 570.0f}};
     AddSwitch<SoundButton>(setting, "SoundButton", {245, rows[0].y}, 120, "sound_on", "sound_off")
         .Object()
         .GetComponent<Button>()

@@ -123,9 +123,9 @@ void SocialController::ShareScreenshot() {
     const bool copied = Clipboard::SetText(text);
     Log::Info("Share text {}: {}", copied ? "copied to the clipboard" : "not copied (no clipboard)", text);
     std::string note = copied ? "The share text is on the clipboard." : "There is no clipboard to put the text on.";
-    note += picture ? " The screenshot is saved at " + path.string() + "."
-                    : " Press F12 to save a screenshot first.";
-    Native::Services().ShowAlert("Share", note, "OK", "", "", [](int) {});
+    note += picture ? " The picture is " + path.filename().string() + " in " + Ultility::ShownPath(path.parent_path()) + "."
+                    : " Press F12 to save a picture first.";
+    Native::Services().ShowNotice(note);
 }
 
 }  // namespace quorvale

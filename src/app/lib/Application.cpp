@@ -26,6 +26,7 @@
 #include "platform/window/AlertDialog.h"
 #include "platform/window/DesktopRunner.h"
 #include "platform/window/InputScript.h"
+#include "platform/window/NoticeBar.h"
 #include "platform/window/Window.h"
 #include "progress/UserData.h"
 #include "scenes/GameScene.h"
@@ -58,13 +59,21 @@ extern "C" void RequestStop(int) { g_stopRequested = true; }
 // Device services for the length of a window run; the headless ones come back when it ends, since
 // the dialog and the runner they use go with the run.
 struct DesktopServicesInstallation {
-    DesktopServicesInstallation(AlertDialog& dialog, DesktopRunner& runner) {
+    DesktopServicesInstallation(Engine& engine, AlertDialog& dialog, NoticeBar& notices, DesktopRunner& runner) {
         DesktopPageOpener pages(DesktopNativeServices::StorePageBase(std::getenv(DesktopNativeServices::kStorePageSetting)));
-        Native::SetServices(
-            std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); }));
+        auto services =
+            std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); });
+        // From any thread: the notice is shown at the next frame.
+        services->SetNoticeSink([&engine, &notices](std::string text) {
+            engine.MainThread().Post([&notices, text = std::move(text)] { notices.Show(text); });
+        });
+        services->SetRumble([&runner](std::int64_t milliseconds) { return runner.Devices().Rumble(milliseconds); });
+        Native::SetServices(std::move(services));
         Clipboard::SetWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+        Ultility::SetPicturesFolder(PicturesFolder());
     }
     ~DesktopServicesInstallation() {
+        Ultility::SetPicturesFolder(std::nullopt);
         Clipboard::SetWriter(nullptr);
         Native::SetServices(nullptr);
     }
@@ -278,10 +287,11 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     // A scripted run reports how it went, as a replay does.
     PlayReport* report = script ? &engine.AddSystem<PlayReport>() : nullptr;
     auto& dialog = engine.AddSystem<AlertDialog>(engine);
+    auto& notices = engine.AddSystem<NoticeBar>(engine);
     DesktopRunner runner(engine, window, renderer, input);
-    const DesktopServicesInstallation services(dialog, runner);
+    const DesktopServicesInstallation services(engine, dialog, notices, runner);
     engine.LoadScene(TitleScene::Name);
-    runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
+    runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::KeepScreenshot()); });
     if (script) {
         runner.SetScript(std::move(*script));
         runner.SetStateWriter([](const std::filesystem::path& file) {

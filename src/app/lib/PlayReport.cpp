@@ -1,3 +1,4 @@
+#include "platform/window/NoticeBar.h"
 #include "app/lib/PlayReport.h"
 
 #include "platform/ui/UiSystem.h"
@@ -53,6 +54,8 @@ nlohmann::json PlayReport::State() {
             overlays.push_back("dialog");
     }
     state["overlays"] = overlays;
+    const NoticeBar* notice = engine ? engine->GetSystem<NoticeBar>() : nullptr;
+    state["notice"] = notice ? notice->Text() : "";
     state["current_stage"] = UserData::GetCurrentStage();
     state["switches"] = {{"sound", UserData::GetSound()}, {"music", UserData::GetMusic()}, {"vibrate", UserData::GetVibrate()}};
     nlohmann::json events = nlohmann::json::array();
