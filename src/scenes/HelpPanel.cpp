@@ -47,7 +47,7 @@ void BuildHelpPanel(SceneObject& canvas) {
         picture.position = {160, y};
         picture.size = {230, 111};
         picture.layer = kHelpLayer;
-        Words(panel, rule.text, {475, y}, 27, kInk, {370, 110}, kHelpLayer);
+        Words(panel, rule.text, {475, y}, 27, kInk, {380, 124}, kHelpLayer);
         y -= 128.0f;
     }
 
@@ -56,15 +56,15 @@ void BuildHelpPanel(SceneObject& canvas) {
           fmt::format("Stars: \u2605\u2605\u2605 within {} s, \u2605\u2605 within {} s, \u2605 for any clear "
                       "({} s more from stage 51 on).",
                       Constants::STAR_3_THRESHOLD, Constants::STAR_2_THRESHOLD, more),
-          {375, 450}, 27, kInk, {620, 70}, kHelpLayer);
+          {375, 478}, 27, kInk, {640, 70}, kHelpLayer);
     Words(panel,
-          "Mouse or touch: swipe on the board, click or tap the buttons.\n"
-          "Keys: arrows or W A S D move, Enter or Space press, Tab chooses, R resets, H hint, "
+          "Mouse or touch: swipe the board, click the buttons.\n"
+          "Keys: arrows or W A S D move, Enter or Space press, Tab chooses, R reset, H hint, "
           "F1 help, Escape back.\n"
-          "Gamepad: D-pad or left stick move, A Enter, B back, Y hint, Start reset.",
-          {375, 305}, 25, kSoftInk, {640, 190}, kHelpLayer);
+          "Gamepad: stick or D-pad move, A Enter, B back, Y hint, Start reset.",
+          {375, 316}, 25, kSoftInk, {660, 220}, kHelpLayer);
 
-    auto& close = MakeButton(Child(panel, "CloseButton"), Look::Primary, {375, 130}, {280, 96}, "Close", "", kHelpLayer);
+    auto& close = MakeButton(Child(panel, "CloseButton"), Look::Primary, {375, 156}, {280, 96}, "Close", "", kHelpLayer);
     close.focusOrder = -1;
     close.isDefault = true;
     auto& page = Ensure<HelpPage>(canvas);

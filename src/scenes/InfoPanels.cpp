@@ -63,14 +63,14 @@ void BuildInfoPanels(SceneObject& canvas) {
     BuildPage(canvas, InfoPage::Kind::About, "AboutPanel", "about", "About Quorvale",
               {
                   {fmt::format("Quorvale {}: a sliding-floor puzzle in {} stages.", QUORVALE_VERSION, QUORVALE_STAGE_COUNT),
-                   80},
+                   100},
                   {"\u00A9 2026 The Quorvale developers. All rights reserved: the game may be used as shipped, not "
                    "passed on in changed form.",
-                   120},
-                  {"Your progress and settings are kept in " + data + ".", 160},
+                   170},
+                  {"Your progress and settings are kept in " + data + ".", 130},
                   {"To report a problem, start the game from a terminal with quorvale --verbose, and send what it "
                    "prints, with the steps that led to it, to https://morbrant.example/quorvale.",
-                   200},
+                   240},
               });
     BuildPage(canvas, InfoPage::Kind::Privacy, "PrivacyPanel", "privacy", "Privacy",
               {
@@ -78,11 +78,11 @@ void BuildInfoPanels(SceneObject& canvas) {
                    "times (" + std::string(LocalLeaderboard::kFileName) + "), a log of game events (" +
                        JsonlAnalyticsBackend::kFileName + ") and the share picture.",
                    280},
-                  {"Pictures saved with F12 go to your Pictures folder, under Quorvale.", 80},
+                  {"Pictures saved with F12 go to your Pictures folder, under Quorvale.", 100},
                   {"Sent over the network: nothing. Game events are sent only when an address is configured "
                    "(QUORVALE_ANALYTICS_COLLECTOR), and ads and promotions are fetched only from an ad server "
                    "that is configured.",
-                   240},
+                   270},
               });
 }
 

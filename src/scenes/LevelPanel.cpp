@@ -5,6 +5,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Sprite.h"
 #include "progress/UserData.h"
+#include "platform/ui/TextFit.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/Panels.h"
 #include "screens/LevelController.h"
@@ -44,7 +45,7 @@ constexpr float kColumns[3] = {225.0f, 375.0f, 525.0f};
 constexpr float kRows[3] = {850.0f, 675.0f, 500.0f};
 constexpr float kWindowLeft = 160.0f;
 constexpr float kWindowRight = 590.0f;
-constexpr float kBandBottom = 395.0f;
+constexpr float kBandBottom = 380.0f;
 constexpr float kBandTop = 935.0f;
 
 SceneObject& ChildAt(SceneObject& parent, const std::string& name, glm::vec2 at = {0.0f, 0.0f}) {
@@ -114,8 +115,9 @@ std::vector<LevelItemButton*> BuildPage(SceneObject& tab) {
         SceneObject& rate = ChildAt(item, "Rate", {0.0f, -kTile * 0.5f - 2.0f});
         button.Rate = &Picture(rate, "level_rate_1", {108.0f, 37.0f}, kPageLayer);
         rate.SetActive(false);
-        button.Best = &Line(item, "", {0.0f, -36.0f}, 19.0f, kInk, kPageLayer);
-        button.Limit = &Line(item, "", {-8.0f, 43.0f}, 15.0f, kMuted, kPageLayer);
+        // Under the tile and its stars, clear of the padlock and the current stage's ring inside it;
+        // the stage's star limits are on its result panel and the help page.
+        button.Best = &Line(item, "", {0.0f, -kTile * 0.5f - 40.0f}, TextFit::kMinimumSize, kInk, kPageLayer);
         SceneObject& bulb = ChildAt(item, "Hinted", {kTile * 0.5f - 2.0f, kTile * 0.5f - 2.0f});
         button.Hinted = &Picture(bulb, "level_hinted", {34.0f, 34.0f}, kPageLayer);
         bulb.SetActive(false);

@@ -71,8 +71,8 @@ void BuildTitle(SceneObject& title, PlayButton*& play) {
     }
     // The help page, from the first screen.
     AddButton<HelpButton>(title, "HelpButton", Look::Light, {375, 365}, {300, 72}, "How to play");
-    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F1: help  \u00B7  F9: stage jump", {375, 290}, 28,
-          kSoftInk, {640, 44});
+    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F1: help  \u00B7  F9: stage jump", {375, 282}, 26,
+          kSoftInk, {640, 66});
     BuildCrossPromotion(title);
 }
 
@@ -83,14 +83,16 @@ void BuildSettings(SceneObject& setting) {
         const char* text;
         float y;
     };
-    const Row rows[] = {{"Sound effects", 870.0f}, {"Music", 720.0f}, {"Controller rumble", 570.0f}};
+    const Row rows[] = {{"Sound effects", 870.0f}, {"Music", 720.0f}, {"Vibration", 570.0f}};
     AddSwitch<SoundButton>(setting, "SoundButton", {245, rows[0].y}, 120, "sound_on", "sound_off")
         .Object()
         .GetComponent<Button>()
         ->isDefault = true;
     AddSwitch<MusicButton>(setting, "MusicButton", {245, rows[1].y}, 120, "music_on", "music_off");
     AddSwitch<VibrateButton>(setting, "VibrateButton", {245, rows[2].y}, 120, "vibration_on", "vibration_off");
-    for (const Row& row : rows) Words(setting, row.text, {335, row.y}, 40, kInk, {0, 0}, 0, TextAlignment::Left);
+    for (const Row& row : rows) Words(setting, row.text, {335, row.y + (&row == &rows[2] ? 14.0f : 0.0f)}, 40, kInk, {0, 0}, 0, TextAlignment::Left);
+    // A desktop has no vibrator: the switch rumbles a game controller.
+    Words(setting, "Rumbles a gamepad", {335, rows[2].y - 44.0f}, 26, kSoftInk, {0, 0}, 0, TextAlignment::Left);
     AddButton<TitleBackButton>(setting, "TitleBackButton", Look::Light, {375, 400}, {320, 104}, "Back");
 }
 

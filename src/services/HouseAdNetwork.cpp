@@ -38,7 +38,7 @@ void AddTag(Engine& engine, Transform* parent, const glm::vec2& topLeft, int cre
     auto& text = engine.CreateObject("Ad Tag Text", parent).AddComponent<Label>();
     text.text = "Ad";
     text.position = back.position;
-    text.size = 24.0f;
+    text.size = 25.0f;
     text.color = kTagColour;
     text.layer = layer;
 }

@@ -1,5 +1,7 @@
-#include "platform/window/NoticeBar.h"
 #include "app/lib/PlayReport.h"
+
+#include "platform/gl/GlRenderer.h"
+#include "platform/window/NoticeBar.h"
 
 #include "platform/ui/UiSystem.h"
 #include "platform/window/AlertDialog.h"
@@ -56,6 +58,14 @@ nlohmann::json PlayReport::State() {
     state["overlays"] = overlays;
     const NoticeBar* notice = engine ? engine->GetSystem<NoticeBar>() : nullptr;
     state["notice"] = notice ? notice->Text() : "";
+    // The texts of the frame last drawn in the window: the smallest font in pixels, and the texts
+    // that overflowed their boxes at the legible minimum.
+    if (const GlRenderer* renderer = engine ? engine->GetSystem<GlRenderer>() : nullptr) {
+        const auto& texts = renderer->Widgets().Texts();
+        state["text"] = {{"smallest_px", std::round(texts.smallestPixels * 100.0f) / 100.0f},
+                         {"smallest", texts.smallest},
+                         {"overflowing", texts.overflowing}};
+    }
     state["current_stage"] = UserData::GetCurrentStage();
     state["switches"] = {{"sound", UserData::GetSound()}, {"music", UserData::GetMusic()}, {"vibrate", UserData::GetVibrate()}};
     nlohmann::json events = nlohmann::json::array();

@@ -506,6 +506,7 @@ void GlRenderer::DrawSprites(const glm::mat4& viewProjection, const glm::vec3& c
 }
 
 void GlRenderer::DrawCanvas() {
+    _widgets.ResetTexts();
     _shownWidgets.clear();
     if (Engine* engine = Engine::Current(); engine && _widgetsReady) {
         _widgetList.Collect(*engine);
@@ -535,6 +536,8 @@ void GlRenderer::DrawCanvas() {
             return;
         }
         const int pixelSize = static_cast<int>(std::lround(label.size * layout.Scale()));
+        if (!label.text.empty() && draw.anchor.x >= 0.0f && draw.anchor.x <= CanvasLayout::kWidth)
+            _widgets.Texts().Note(label.text, label.size * layout.Scale());
         const int wrap = static_cast<int>(std::lround(label.wrapWidth * layout.Scale()));
         const TextTexture* text = _text.Get(label.text, pixelSize, label.bold, wrap, label.alignment);
         if (!text) return;

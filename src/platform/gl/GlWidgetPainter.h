@@ -55,6 +55,18 @@ public:
 
     // Widgets drawn since Begin, and the atlas in use (for tests).
     int Drawn() const { return _drawn; }
+
+    // What the texts drawn since ResetTexts came to: the smallest font in pixels and its text,
+    // and the texts that did not fit their boxes at the legible minimum.
+    struct TextRecord {
+        float smallestPixels = 0.0f;  // 0 while no text was drawn
+        std::string smallest;
+        std::vector<std::string> overflowing;
+        void Note(const std::string& text, float pixels);
+    };
+    void ResetTexts() { _texts = {}; }
+    TextRecord& Texts() { return _texts; }
+    const TextRecord& Texts() const { return _texts; }
     const SvgAtlas& Atlas() const { return _atlas; }
     bool HasAtlas() const { return _atlasTexture != 0; }
 
@@ -104,6 +116,7 @@ private:
     int _width = 0, _height = 0;
     GlTextCache* _text = nullptr;
     int _drawn = 0;
+    TextRecord _texts;
 };
 
 }  // namespace quorvale

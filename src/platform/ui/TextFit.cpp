@@ -59,7 +59,7 @@ FittedText TextFit::Fit(const std::string& text, const glm::vec2& box, float siz
         fitted.lines = {text};
         return fitted;
     }
-    const float smallest = size * kSmallestShare;
+    const float smallest = std::max(size * kSmallestShare, std::min(size, kMinimumSize));
     for (float at = size; at >= smallest; at *= kShrinkStep) {
         // One line if it fits (explicit breaks kept), else wrapped.
         std::vector<std::string> lines = Wrap(text, box.x, at, bold, measure);
@@ -69,16 +69,10 @@ FittedText TextFit::Fit(const std::string& text, const glm::vec2& box, float siz
             return fitted;
         }
     }
-    // Still too big at the smallest size: keep the wrapping the box's width allows and scale the
-    // whole text down until both the widest line and the lines' height fit.
-    std::vector<std::string> lines = Wrap(text, box.x, smallest, bold, measure);
-    const float widest = Widest(lines, smallest, bold, measure);
-    const float height = static_cast<float>(lines.size()) * smallest * kLineSpacing;
-    float scale = 1.0f;
-    if (widest > box.x) scale = std::min(scale, box.x / widest);
-    if (height > box.y) scale = std::min(scale, box.y / height);
-    fitted.size = smallest * scale;
-    fitted.lines = std::move(lines);
+    // Still too big at the smallest size: the lines the box's width allows at that size, marked.
+    fitted.lines = Wrap(text, box.x, smallest, bold, measure);
+    fitted.size = smallest;
+    fitted.overflows = true;
     return fitted;
 }
 
