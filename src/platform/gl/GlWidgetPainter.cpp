@@ -251,6 +251,7 @@ void GlWidgetPainter::DrawRounded(const glm::vec2& centre, const glm::vec2& size
 }
 
 void GlWidgetPainter::TextRecord::Note(const std::string& text, float pixels) {
+    drawn.push_back(text);
     if (smallestPixels > 0.0f && pixels >= smallestPixels) return;
     smallestPixels = pixels;
     smallest = text;

@@ -62,6 +62,8 @@ public:
         float smallestPixels = 0.0f;  // 0 while no text was drawn
         std::string smallest;
         std::vector<std::string> overflowing;
+        // Every text drawn, in drawing order.
+        std::vector<std::string> drawn;
         void Note(const std::string& text, float pixels);
     };
     void ResetTexts() { _texts = {}; }

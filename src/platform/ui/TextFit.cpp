@@ -34,9 +34,28 @@ std::vector<std::string> TextFit::Wrap(const std::string& text, float width, flo
         std::size_t word = start;
         while (word < end) {
             std::size_t space = std::min(text.find(' ', word), end);
-            const std::string piece = text.substr(word, space - word);
+            std::string piece = text.substr(word, space - word);
             word = space + 1;
             if (piece.empty()) continue;
+            // A word wider than the line (a folder's path) breaks after its slashes.
+            while (measure.Width(piece, size, bold) > width) {
+                std::size_t cut = std::string::npos;
+                for (std::size_t slash = piece.find('/', 1); slash != std::string::npos && slash + 1 < piece.size();
+                     slash = piece.find('/', slash + 1)) {
+                    const std::string head = (line.empty() ? "" : line + " ") + piece.substr(0, slash + 1);
+                    if (measure.Width(head, size, bold) > width) break;
+                    cut = slash + 1;
+                }
+                if (cut == std::string::npos) {
+                    if (line.empty()) break;
+                    lines.push_back(line);
+                    line.clear();
+                    continue;
+                }
+                lines.push_back((line.empty() ? "" : line + " ") + piece.substr(0, cut));
+                line.clear();
+                piece = piece.substr(cut);
+            }
             const std::string joined = line.empty() ? piece : line + " " + piece;
             if (!line.empty() && measure.Width(joined, size, bold) > width) {
                 lines.push_back(line);

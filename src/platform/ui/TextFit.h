@@ -40,7 +40,8 @@ public:
 
     static FittedText Fit(const std::string& text, const glm::vec2& box, float size, bool bold,
                           const TextMeasure& measure);
-    // The lines of text wrapped at spaces to the width (explicit '\n' always break).
+    // The lines of text wrapped at spaces to the width (explicit '\n' always break); a word wider
+    // than the width breaks after a slash where it can.
     static std::vector<std::string> Wrap(const std::string& text, float width, float size, bool bold,
                                          const TextMeasure& measure);
 };

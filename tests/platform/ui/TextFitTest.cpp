@@ -31,10 +31,12 @@ TEST(TextFitTest, FitsByKeepingWrappingOrShrinking) {
         {"No Thanks !", {190, 50}, 40, {"No Thanks !"}, 0},                // one line only: shrinks
         // A word too long even at the legible minimum stays at that size, marked as overflowing.
         {"Unbreakableword", {100, 50}, 40, {"Unbreakableword"}, TextFit::kMinimumSize, true},
-        {"Two long words", {100, 50}, 40, {"Two", "long", "words"}, TextFit::kMinimumSize, true},
+        {"Two long words", {100, 50}, 40, {"Two long", "words"}, TextFit::kMinimumSize, true},
         // A text asked for below the minimum is not made larger.
         {"tiny", {10, 10}, 12, {"tiny"}, 12, true},
         {"one\ntwo", {400, 200}, 40, {"one", "two"}, 40},                  // explicit breaks stay
+        // A path too wide for the line breaks after its slashes.
+        {"in /home/someone/.local/share", {300, 200}, 30, {"in /home/someone/", ".local/share"}, 30},
     };
     for (const Case& c : cases) {
         const FittedText fitted = TextFit::Fit(c.text, c.box, c.size, true, measure);
