@@ -1,4 +1,5 @@
 #include "platform/native/JsonlAnalyticsBackend.h"
+#include "platform/i18n/Translation.h"
 #include "platform/prefs/LocalLeaderboard.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
@@ -35,7 +36,7 @@ void BuildPage(SceneObject& canvas, InfoPage::Kind kind, const char* name, const
     Button& card = MakeButton(Child(panel, "Card"), Look::Light, {375, 725}, {710, 1180}, "", "", kInfoLayer);
     card.sprites = {"panel", "panel", "panel", "panel"};
     card.SetEnabled(false);
-    Words(panel, title, {375, 1235}, 60, kOrange, {600, 0}, kInfoLayer);
+    Words(panel, title, {375, 1235}, 60, kOrange, {600, 72}, kInfoLayer);
     float top = 1170.0f;
     for (const Paragraph& paragraph : paragraphs) {
         Words(panel, paragraph.text, {375, top - paragraph.height * 0.5f}, 28, kInk, {630, paragraph.height},
@@ -47,7 +48,7 @@ void BuildPage(SceneObject& canvas, InfoPage::Kind kind, const char* name, const
     page.SetKind(kind);
     page.Panel = &panel;
     // Clear of the banner's strip at the bottom.
-    auto& close = MakeButton(Child(panel, "CloseButton"), Look::Primary, {375, 215}, {280, 96}, "Close", "", kInfoLayer);
+    auto& close = MakeButton(Child(panel, "CloseButton"), Look::Primary, {375, 215}, {280, 96}, Tr("Close"), "", kInfoLayer);
     close.isDefault = true;
     close.OnClick([&page] { page.Close(); });
     auto& overlay = panel.AddComponent<Overlay>();
@@ -60,28 +61,29 @@ void BuildPage(SceneObject& canvas, InfoPage::Kind kind, const char* name, const
 
 void BuildInfoPanels(SceneObject& canvas) {
     const std::string data = Ultility::ShownPath(Ultility::DataFolder());
-    BuildPage(canvas, InfoPage::Kind::About, "AboutPanel", "about", "About Quorvale",
+    BuildPage(canvas, InfoPage::Kind::About, "AboutPanel", "about", Tr("About Quorvale"),
               {
-                  {fmt::format("Quorvale {}: a sliding-floor puzzle in {} stages.", QUORVALE_VERSION, QUORVALE_STAGE_COUNT),
+                  {fmt::format(fmt::runtime(Tr("Quorvale {}: a sliding-floor puzzle in {} stages.")), QUORVALE_VERSION,
+                               QUORVALE_STAGE_COUNT),
                    100},
-                  {"\u00A9 2026 The Quorvale developers. All rights reserved: the game may be used as shipped, not "
-                   "passed on in changed form.",
+                  {Tr("\u00A9 2026 The Quorvale developers. All rights reserved: the game may be used as shipped, not "
+                      "passed on in changed form."),
                    170},
-                  {"Your progress and settings are kept in " + data + ".", 130},
-                  {"To report a problem, start the game from a terminal with quorvale --verbose, and send what it "
-                   "prints, with the steps that led to it, to https://morbrant.example/quorvale.",
+                  {fmt::format(fmt::runtime(Tr("Your progress and settings are kept in {}.")), data), 130},
+                  {Tr("To report a problem, start the game from a terminal with quorvale --verbose, and send what it "
+                      "prints, with the steps that led to it, to https://morbrant.example/quorvale."),
                    240},
               });
-    BuildPage(canvas, InfoPage::Kind::Privacy, "PrivacyPanel", "privacy", "Privacy",
+    BuildPage(canvas, InfoPage::Kind::Privacy, "PrivacyPanel", "privacy", Tr("Privacy"),
               {
-                  {"Kept on this computer, in " + data + ": your progress and settings (prefs.sqlite3), your best "
-                   "times (" + std::string(LocalLeaderboard::kFileName) + "), a log of game events (" +
-                       JsonlAnalyticsBackend::kFileName + ") and the share picture.",
+                  {fmt::format(fmt::runtime(Tr("Kept on this computer, in {}: your progress and settings ({}), your best "
+                                                "times ({}), a log of game events ({}) and the share picture.")),
+                               data, "prefs.sqlite3", LocalLeaderboard::kFileName, JsonlAnalyticsBackend::kFileName),
                    280},
-                  {"Pictures saved with F12 go to your Pictures folder, under Quorvale.", 100},
-                  {"Sent over the network: nothing. Game events are sent only when an address is configured "
-                   "(QUORVALE_ANALYTICS_COLLECTOR), and ads and promotions are fetched only from an ad server "
-                   "that is configured.",
+                  {Tr("Pictures saved with F12 go to your Pictures folder, under Quorvale."), 100},
+                  {Tr("Sent over the network: nothing. Game events are sent only when an address is configured "
+                      "(QUORVALE_ANALYTICS_COLLECTOR), and ads and promotions are fetched only from an ad server "
+                      "that is configured."),
                    270},
               });
 }

@@ -1,4 +1,5 @@
 #include "services/HouseAdNetwork.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Sprite.h"
 
 #include <nlohmann/json.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,7 +38,7 @@ void AddTag(Engine& engine, Transform* parent, const glm::vec2& topLeft, int cre
     back.color = kTagBack;
     back.layer = layer;
     auto& text = engine.CreateObject("Ad Tag Text", parent).AddComponent<Label>();
-    text.text = "Ad";
+    text.text = Tr("Ad");
     text.position = back.position;
     text.size = 25.0f;
     text.color = kTagColour;
@@ -414,7 +416,7 @@ void HouseAdNetwork::OpenFullScreen(const LoadOutcome& outcome, bool video, std:
     AddTag(_engine, parent, centre + glm::vec2(-312.0f, 320.0f), kFullScreenLayer);
 
     auto& close = _engine.CreateObject("Ad Close", parent).AddComponent<Button>();
-    close.text = video ? "Close (3)" : "Close";
+    close.text = video ? fmt::format(fmt::runtime(Tr("Close ({})")), 3) : Tr("Close");
     close.position = centre + glm::vec2(0.0f, -330.0f);
     close.size = {300.0f, 100.0f};
     close.layer = kFullScreenLayer;
@@ -484,7 +486,7 @@ void HouseAdNetwork::BeginFrame() {
         _videoLeft -= _engine.DeltaTime() > 0.0f ? _engine.DeltaTime() : 0.0f;
         if (_closeButton) {
             const int left = static_cast<int>(_videoLeft + 0.999f);
-            _closeButton->text = left > 0 ? "Close (" + std::to_string(left) + ")" : "Close";
+            _closeButton->text = left > 0 ? fmt::format(fmt::runtime(Tr("Close ({})")), left) : std::string(Tr("Close"));
         }
         if (_videoLeft <= 0.0f) {
             _videoLeft = 0.0f;

@@ -1,4 +1,5 @@
 #include "services/Ultility.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/log/Log.h"
 #include "platform/native/NativeServices.h"
@@ -6,6 +7,7 @@
 #include "platform/render/ScreenCapture.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <cstdlib>
 #include <cstdint>
 #include <utility>
@@ -109,10 +111,11 @@ Routine Ultility::KeepScreenshot() {
         path = folder / (name.substr(0, name.size() - 4) + "-" + std::to_string(n) + ".png");
     if (Png::WriteFile(*png, path)) {
         // Folder and name apart, so the notice can wrap between them.
-        Native::Services().ShowNotice("Screenshot saved in " + ShownPath(folder) + " as " + path.filename().string());
+        Native::Services().ShowNotice(
+            fmt::format(fmt::runtime(Tr("Screenshot saved in {} as {}")), ShownPath(folder), path.filename().string()));
     } else {
         Log::Error("Screenshot: cannot write {}", path.string());
-        Native::Services().ShowNotice("The screenshot could not be saved in " + ShownPath(folder) + ".");
+        Native::Services().ShowNotice(fmt::format(fmt::runtime(Tr("The screenshot could not be saved in {}.")), ShownPath(folder)));
     }
 }
 

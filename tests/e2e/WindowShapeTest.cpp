@@ -10,10 +10,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -112,6 +115,35 @@ TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
                         for (const int at : {x, shot.w - 1 - x})
                             differing += Distance(Pixel(shot, at, y), Pixel(shot, at < margin ? at + 4 : at - 4, y)) > 9;
                 EXPECT_EQ(differing, 0) << "pixels beside the column that are not sky";
+            }
+        }
+    }
+}
+
+// German and French at the smallest window: every screen's texts at 11 pixels or more, in their
+// boxes. The pseudo-language puts every catalogue text in marks: a drawn text without them did
+// not come from a catalogue.
+TEST(WindowShape, TheLanguagesFitAndEveryTextComesFromACatalogue) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    TempDir dir;
+    for (const char* language : {"de", "fr", "qps"}) {
+        for (const Screen& screen : kScreens) {
+            SCOPED_TRACE(std::string(screen.name) + " in " + language);
+            const Look look = Take(dir, screen, "338x600", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}});
+            ASSERT_TRUE(look.state.is_object()) << look.err;
+            const auto& text = look.state["text"];
+            EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
+            EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+            if (std::string(language) != "qps") continue;
+            for (const auto& drawn : text["drawn"]) {
+                const std::string shown = drawn.get<std::string>();
+                // Numbers and times (the clock's "1.3 s") are not texts of a catalogue.
+                static const std::regex kNumber(R"([0-9.%]+( s)?)");
+                const bool words = std::any_of(shown.begin(), shown.end(),
+                                               [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+                if (words && !std::regex_match(shown, kNumber)) {
+                    EXPECT_TRUE(shown.starts_with("\u27E6") && shown.ends_with("\u27E7")) << shown;
+                }
             }
         }
     }

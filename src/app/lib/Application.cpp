@@ -11,6 +11,7 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/DeferredAudioBackend.h"
 #include "platform/audio/mixer/MixerAudioBackend.h"
+#include "platform/i18n/Translation.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/native/DesktopNativeServices.h"
@@ -314,6 +315,8 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
 int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
     Log::SetVerbose(options.verbose || Log::VerboseFromEnvironment());
     AssetLoader::SetRoot(FindAssetsFolder());
+    // <prefix>/share/quorvale/assets beside <prefix>/share/locale.
+    Translation::Open(AssetLoader::Root().parent_path().parent_path() / "locale");
     if (options.replay) {
         ReplayOptions replay;
         replay.stage = options.stage;

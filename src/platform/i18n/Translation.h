@@ -14,6 +14,10 @@ inline constexpr const char* kDomain = "quorvale";
 void Open(const std::filesystem::path& localeFolder);
 }  // namespace Translation
 
+// Marks a text for the catalogues where it is kept untranslated (tables); Tr translates it where
+// it is shown.
+constexpr const char* TrNoop(const char* text) { return text; }
+
 // The text in the player's language; the text itself when its catalogue has none.
 const char* Tr(const char* text);
 // The singular or plural form for n in the player's language.

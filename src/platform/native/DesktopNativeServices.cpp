@@ -1,8 +1,10 @@
 #include "platform/native/DesktopNativeServices.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/log/Log.h"
 
 #include <utility>
+#include <fmt/format.h>
 
 namespace quorvale {
 
@@ -24,7 +26,7 @@ DesktopNativeServices::DesktopNativeServices(AlertPresenter& alerts, DesktopPage
         const auto shared = notices.lock();
         if (!shared) return;
         std::lock_guard lock(shared->mutex);
-        if (shared->sink) shared->sink("Could not open " + address + ": " + why + ".");
+        if (shared->sink) shared->sink(fmt::format(fmt::runtime(Tr("Could not open {}: {}.")), address, Tr(why.c_str())));
     });
 }
 

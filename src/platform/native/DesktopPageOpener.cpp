@@ -1,4 +1,5 @@
 #include "platform/native/DesktopPageOpener.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/log/Log.h"
 
@@ -117,11 +118,11 @@ bool DesktopPageOpener::Open(const std::string& url) {
     const auto onExit = [failed, url](int status) {
         if (status == 0) return;
         Log::Info("xdg-open could not open {} (status {})", url, status);
-        if (failed) failed(url, status == 127 ? "xdg-open is not installed" : "no program here opens it");
+        if (failed) failed(url, status == 127 ? TrNoop("xdg-open is not installed") : TrNoop("no program here opens it"));
     };
     if (_launcher && _launcher({"xdg-open", url}, onExit)) return true;
     Log::Error("Could not start xdg-open for {}", url);
-    if (_onFailure) _onFailure(url, "xdg-open could not be started");
+    if (_onFailure) _onFailure(url, TrNoop("xdg-open could not be started"));
     return false;
 }
 
