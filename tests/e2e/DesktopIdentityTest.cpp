@@ -21,14 +21,20 @@ bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 bool Have(const char* program) { return std::filesystem::exists(std::string("/usr/bin/") + program); }
 
 TEST(DesktopIdentity, TheWindowHasTheAppsClassAndIcon) {
-    if (!HaveDisplay() || !Have("xprop")) GTEST_SKIP() << "no display or no xprop";
+    if (!HaveDisplay() || !Have("xprop") || !Have("xwininfo")) GTEST_SKIP() << "no display or no xprop";
     TempDir dir;
-    std::ofstream(dir / "script.txt") << "3.0 quit\n";
-    // xprop reads the window while the game shows the title.
+    std::ofstream(dir / "script.txt") << "30.0 quit\n";
+    // xprop reads the window once it is there (a busy machine may take seconds to open it); then the
+    // game is stopped.
     const std::string game = std::string(QUORVALE_BINARY) + " --data-dir '" + (dir / "data").string() +
                              "' --script '" + (dir / "script.txt").string() + "' >/dev/null 2>&1";
-    const ProcessResult run =
-        RunProcess({"/bin/sh", "-c", game + " & sleep 1.5; xprop -name Quorvale WM_CLASS _NET_WM_ICON | head -c 300; wait"});
+    // Other tests may show windows of the game on the same display: this one is found by its process.
+    const std::string look =
+        "win=; for i in $(seq 100); do "
+        "for w in $(xwininfo -root -tree | grep '\"Quorvale\"' | awk '{print $1}'); do "
+        "xprop -id $w _NET_WM_PID | grep -q \"= $game$\" && win=$w && break 2; done; sleep 0.2; done; "
+        "[ -n \"$win\" ] && xprop -id $win WM_CLASS _NET_WM_ICON | head -c 300; kill $game; wait";
+    const ProcessResult run = RunProcess({"/bin/sh", "-c", game + " & game=$!; " + look});
     EXPECT_NE(run.out.find("WM_CLASS(STRING) = \"com.morbrant.Quorvale\", \"com.morbrant.Quorvale\""), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Icon (64 x 64)"), std::string::npos) << run.out;

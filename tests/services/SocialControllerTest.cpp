@@ -113,7 +113,7 @@ TEST_F(SocialControllerTest, ShareTextFollowsTheScreenshotFileAndGoesToTheClipbo
     Social().ShareScreenshot();
     EXPECT_EQ(clipboard, "I just solved stage 7 in #v.e.l.t #impossible ! Do you want to try ?\n" + Social().url);
     ASSERT_EQ(alerts->Notices().size(), 2u);
-    EXPECT_NE(alerts->Notices()[1].find(std::string(Ultility::ScreenshotName) + " in " + Ultility::ShownPath(data)),
+    EXPECT_NE(alerts->Notices()[1].find(std::string(Ultility::ScreenshotName) + " in " + Ultility::ShownPath(data.Path())),
               std::string::npos)
         << alerts->Notices()[1];
     EXPECT_TRUE(alerts->Alerts().empty()) << "a notice, not a dialog to answer";

@@ -90,7 +90,7 @@ TEST_F(DesktopNativeServicesTest, AnOpenerThatFailsBecomesANotice) {
     exits[0](3);
     exits[1](0);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], "Could not open appstream://com.morbrant.Quorvale: no program here opens it.");
+    EXPECT_EQ(notices[0], "Could not open https://store.example/apps/details?id=com.morbrant.Quorvale: no program here opens it.");
     exits[1](127);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_NE(notices[1].find("xdg-open is not installed"), std::string::npos) << notices[1];
