@@ -6,7 +6,7 @@ set(packaging "${CMAKE_SOURCE_DIR}/packaging")
 set(packaged "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${packaged}")
 
-configure_file("${packaging}/${QUORVALE_APP_ID}.metainfo.xml" "${packaged}/${QUORVALE_APP_ID}.metainfo.xml" @ONLY)
+configure_file("${packaging}/${QUORVALE_APP_ID}.metainfo.xml" "${packaged}/template/${QUORVALE_APP_ID}.metainfo.xml" @ONLY)
 # debian/changelog is the one changelog; its top entry must be the project's version.
 file(STRINGS "${CMAKE_SOURCE_DIR}/debian/changelog" changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^quorvale \\(${PROJECT_VERSION}\\) ")
@@ -42,7 +42,24 @@ add_custom_command(OUTPUT "${changelog_gz}"
   COMMENT "Compressing the changelog")
 add_custom_target(quorvale_packaging ALL DEPENDS ${icon_pngs} "${changelog_gz}")
 
-install(FILES "${packaging}/${QUORVALE_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu entry and the metainfo with their translations from po/.
+set(desktop_file "${packaged}/${QUORVALE_APP_ID}.desktop")
+set(metainfo_file "${packaged}/${QUORVALE_APP_ID}.metainfo.xml")
+if(MSGFMT)
+  add_custom_command(OUTPUT "${desktop_file}"
+    COMMAND ${MSGFMT} --desktop --template "${packaging}/${QUORVALE_APP_ID}.desktop" -d "${CMAKE_SOURCE_DIR}/po" -o "${desktop_file}"
+    DEPENDS "${packaging}/${QUORVALE_APP_ID}.desktop" ${QUORVALE_LANGUAGES_PO}
+    COMMENT "Desktop entry with its translations")
+  add_custom_command(OUTPUT "${metainfo_file}"
+    COMMAND ${MSGFMT} --xml --template "${packaged}/template/${QUORVALE_APP_ID}.metainfo.xml" -d "${CMAKE_SOURCE_DIR}/po" -o "${metainfo_file}"
+    DEPENDS "${packaged}/template/${QUORVALE_APP_ID}.metainfo.xml" ${QUORVALE_LANGUAGES_PO}
+    COMMENT "Metainfo with its translations")
+else()
+  configure_file("${packaging}/${QUORVALE_APP_ID}.desktop" "${desktop_file}" COPYONLY)
+  configure_file("${packaged}/template/${QUORVALE_APP_ID}.metainfo.xml" "${metainfo_file}" COPYONLY)
+endif()
+add_custom_target(quorvale_desktop_files ALL DEPENDS "${desktop_file}" "${metainfo_file}")
+install(FILES "${desktop_file}" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${packaging}/${QUORVALE_APP_ID}.svg" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES "${packaged}/${QUORVALE_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The package is its own upstream (a native package): Debian's places are doc/quorvale/changelog.gz

@@ -73,7 +73,7 @@ void SoundController::FadeBackground(float to) {
 
 void Vibrate(std::int64_t milliseconds) {
     NativeServices& native = Native::Services();
-    if (!native.IsAndroid()) return;
+    if (!native.CanVibrate()) return;
     if (UserData::GetVibrate() == 0) return;
     if (!native.Vibrate(milliseconds)) native.VibrateDefault();
 }

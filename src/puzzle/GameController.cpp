@@ -1,4 +1,5 @@
 #include "puzzle/GameController.h"
+#include "platform/i18n/Translation.h"
 
 #include "audio/SoundController.h"
 #include "core/Random.h"
@@ -276,10 +277,10 @@ void GameController::UpdateCoinLeft() {
     // The player's own leaderboard keeps the stage's best time.
     if (SocialController* social = SocialController::Instance()) social->ReportStageTime(CurrentStage, _timer);
     if (CurrentStage % 10 == 0 && !UserData::WontShowRateDialog()) {
-        Native::Services().ShowAlert("Quorvale",
-                                     "If you enjoy playing Quorvale, please take a moment to rate it. Thanks for "
-                                     "your support !",
-                                     "Rate", "No Thanks !", "Later", [](int w) { ShowAlertAction(w); });
+        Native::Services().ShowAlert(Tr("Quorvale"),
+                                     Tr("If you enjoy playing Quorvale, please take a moment to rate it. Thanks for "
+                                        "your support !"),
+                                     Tr("Rate"), Tr("No Thanks !"), Tr("Later"), [](int w) { ShowAlertAction(w); });
     }
     CurrentStage = std::min(CurrentStage + 1, Constants::MAX_STAGE);
     UserData::SetCurrentStage(CurrentStage);

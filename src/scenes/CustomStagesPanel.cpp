@@ -1,3 +1,4 @@
+#include "platform/i18n/Translation.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -47,7 +48,7 @@ CustomStagesScreen& BuildCustomStagesPanel(SceneObject& canvas) {
     Backdrop(panel, {375, 690}, {716, 1230}, kLayer);
     auto& screen = panel.AddComponent<CustomStagesScreen>();
     screen.Panel = &panel;
-    Words(panel, "Your stages", {375, 1245}, 54, kOrange, {600, 0}, kLayer);
+    Words(panel, Tr("Your stages"), {375, 1245}, 54, kOrange, {600, 0}, kLayer);
 
     for (int i = 0; i < CustomStagesScreen::kRows; ++i) {
         const float y = 1135.0f - static_cast<float>(i) * 100.0f;
@@ -69,7 +70,7 @@ CustomStagesScreen& BuildCustomStagesPanel(SceneObject& canvas) {
 
     screen.NameField = &Field(panel, "NameField", {375, 430}, {560, 70}, "a new name, then Name on its row",
                               CustomStages::MAX_NAME_CHARS);
-    screen.CodeField = &Field(panel, "CodeField", {310, 335}, {540, 70}, "Enter a code", MAX_STAGE_CODE_CHARS);
+    screen.CodeField = &Field(panel, "CodeField", {310, 335}, {540, 70}, Tr("Enter a code"), MAX_STAGE_CODE_CHARS);
     Action(panel, "PasteButton", Look::Light, {655, 335}, {120, 64}, "Paste", 24, [&screen] { screen.Paste(); });
     Action(panel, "ImportButton", Look::Primary, {480, 240}, {240, 84}, "Import", 30, [&screen] { screen.Import(); });
     Button& close =

@@ -61,6 +61,7 @@ void GameScene::Build(Scene&) {
     BuildLevelPanel(ui, canvas, BuildCustomStagesPanel(canvas));
     BuildPlayPanels(ui, canvas);
     BuildHelpPanel(canvas);
+    BuildInfoPanels(canvas);
 
     // The controller's object carries its music source first, then its effects source; the
     // controller sets both volumes from the switches when it starts.

@@ -1,4 +1,5 @@
 #include "platform/runtime/Engine.h"
+#include "platform/i18n/Translation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Sprite.h"
@@ -22,11 +23,11 @@ struct Rule {
     const char* text;
 };
 constexpr Rule kRules[] = {
-    {"help_slide", "Swipe or press an arrow: the piece slides until something stops it."},
-    {"help_fall", "Every tile it leaves falls away, so each cell can be crossed once."},
-    {"help_rock", "A rock it runs into is pushed off the board; the piece stops before it."},
-    {"help_portal", "A portal carries the piece to its twin, unless that cell has fallen."},
-    {"help_walled", "Collect every coin to clear. Walled in on all four sides, the piece is lost."},
+    {"help_slide", TrNoop("Swipe or press an arrow: the piece slides until something stops it.")},
+    {"help_fall", TrNoop("Every tile it leaves falls away, so each cell can be crossed once.")},
+    {"help_rock", TrNoop("A rock it runs into is pushed off the board; the piece stops before it.")},
+    {"help_portal", TrNoop("A portal carries the piece to its twin, unless that cell has fallen.")},
+    {"help_walled", TrNoop("Collect every coin to clear. Walled in on all four sides, the piece is lost.")},
 };
 
 }  // namespace
@@ -38,7 +39,7 @@ void BuildHelpPanel(SceneObject& canvas) {
     Button& card = MakeButton(Child(panel, "Card"), Look::Light, {375, 667}, {710, 1290}, "", "", kHelpLayer);
     card.sprites = {"panel", "panel", "panel", "panel"};
     card.SetEnabled(false);
-    Words(panel, "How to play", {375, 1240}, 60, kOrange, {600, 0}, kHelpLayer);
+    Words(panel, Tr("How to play"), {375, 1240}, 60, kOrange, {600, 0}, kHelpLayer);
 
     float y = 1110.0f;
     for (const Rule& rule : kRules) {
@@ -47,24 +48,24 @@ void BuildHelpPanel(SceneObject& canvas) {
         picture.position = {160, y};
         picture.size = {230, 111};
         picture.layer = kHelpLayer;
-        Words(panel, rule.text, {475, y}, 27, kInk, {370, 110}, kHelpLayer);
+        Words(panel, Tr(rule.text), {475, y}, 27, kInk, {380, 124}, kHelpLayer);
         y -= 128.0f;
     }
 
     const int more = 5;  // seconds added to the star limits after stage 50
     Words(panel,
-          fmt::format("Stars: \u2605\u2605\u2605 within {} s, \u2605\u2605 within {} s, \u2605 for any clear "
-                      "({} s more from stage 51 on).",
+          fmt::format(fmt::runtime(Tr("Stars: \u2605\u2605\u2605 within {} s, \u2605\u2605 within {} s, \u2605 for any "
+                                      "clear ({} s more from stage 51 on).")),
                       Constants::STAR_3_THRESHOLD, Constants::STAR_2_THRESHOLD, more),
-          {375, 450}, 27, kInk, {620, 70}, kHelpLayer);
+          {375, 478}, 27, kInk, {640, 70}, kHelpLayer);
     Words(panel,
-          "Mouse or touch: swipe on the board, click or tap the buttons.\n"
-          "Keys: arrows or W A S D move, Enter or Space press, Tab chooses, R resets, H hint, "
-          "F1 help, Escape back.\n"
-          "Gamepad: D-pad or left stick move, A Enter, B back, Y hint, Start reset.",
-          {375, 305}, 25, kSoftInk, {640, 190}, kHelpLayer);
+          Tr("Mouse or touch: swipe the board, click the buttons.\n"
+             "Keys: arrows or W A S D move, Enter or Space press, Tab chooses, R reset, H hint, "
+             "F1 help, Escape back.\n"
+             "Gamepad: stick or D-pad move, A Enter, B back, Y hint, Start reset."),
+          {375, 316}, 25, kSoftInk, {660, 220}, kHelpLayer);
 
-    auto& close = MakeButton(Child(panel, "CloseButton"), Look::Primary, {375, 130}, {280, 96}, "Close", "", kHelpLayer);
+    auto& close = MakeButton(Child(panel, "CloseButton"), Look::Primary, {375, 156}, {280, 96}, Tr("Close"), "", kHelpLayer);
     close.focusOrder = -1;
     close.isDefault = true;
     auto& page = Ensure<HelpPage>(canvas);

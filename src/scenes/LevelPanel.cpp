@@ -1,10 +1,12 @@
 #include "platform/render/Label.h"
+#include "platform/i18n/Translation.h"
 #include "platform/render/Panel.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Sprite.h"
 #include "progress/UserData.h"
+#include "platform/ui/TextFit.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/Panels.h"
 #include "screens/CustomStagesScreen.h"
@@ -19,6 +21,7 @@
 
 #include <string>
 #include <tuple>
+#include <fmt/format.h>
 
 namespace quorvale {
 
@@ -46,7 +49,7 @@ constexpr float kColumns[3] = {225.0f, 375.0f, 525.0f};
 constexpr float kRows[3] = {850.0f, 675.0f, 500.0f};
 constexpr float kWindowLeft = 160.0f;
 constexpr float kWindowRight = 590.0f;
-constexpr float kBandBottom = 395.0f;
+constexpr float kBandBottom = 380.0f;
 constexpr float kBandTop = 935.0f;
 
 SceneObject& ChildAt(SceneObject& parent, const std::string& name, glm::vec2 at = {0.0f, 0.0f}) {
@@ -101,7 +104,7 @@ class LoadingStageCaption : public Behaviour {
 public:
     Label* Caption = nullptr;
     void Start() override {
-        if (Caption) Caption->text = "Stage " + std::to_string(UserData::GetCurrentStage());
+        if (Caption) Caption->text = fmt::format(fmt::runtime(Tr("Stage {}")), UserData::GetCurrentStage());
     }
 };
 
@@ -116,8 +119,9 @@ std::vector<LevelItemButton*> BuildPage(SceneObject& tab) {
         SceneObject& rate = ChildAt(item, "Rate", {0.0f, -kTile * 0.5f - 2.0f});
         button.Rate = &Picture(rate, "level_rate_1", {108.0f, 37.0f}, kPageLayer);
         rate.SetActive(false);
-        button.Best = &Line(item, "", {0.0f, -36.0f}, 19.0f, kInk, kPageLayer);
-        button.Limit = &Line(item, "", {-8.0f, 43.0f}, 15.0f, kMuted, kPageLayer);
+        // Under the tile and its stars, clear of the padlock and the current stage's ring inside it;
+        // the stage's star limits are on its result panel and the help page.
+        button.Best = &Line(item, "", {0.0f, -kTile * 0.5f - 40.0f}, TextFit::kMinimumSize, kInk, kPageLayer);
         SceneObject& bulb = ChildAt(item, "Hinted", {kTile * 0.5f - 2.0f, kTile * 0.5f - 2.0f});
         button.Hinted = &Picture(bulb, "level_hinted", {34.0f, 34.0f}, kPageLayer);
         bulb.SetActive(false);
@@ -141,7 +145,7 @@ std::vector<SceneObject*> DigitPlace(SceneObject& holder, float x) {
 }
 
 void BuildStageNumber(SceneObject& panel) {
-    Line(panel, "Current stage", {375.0f, 1075.0f}, 30.0f, kMuted);
+    Line(panel, Tr("Current stage"), {375.0f, 1075.0f}, 30.0f, kMuted);
     SceneObject& display = ChildAt(panel, "StageNumber", {0.0f, 995.0f});
     auto& number = display.AddComponent<StageNumberController>();
     number.Digit2 = &ChildAt(display, "Digit2");
@@ -164,7 +168,7 @@ SceneObject& BuildLoadingPanel(SceneObject& canvas) {
     Rect(loading, 0.0f, 0.0f, 750.0f, 1334.0f, kBackdrop, kLoadingLayer);
     // The card sits above the middle of the canvas, where the medium rectangle shows while loading.
     Picture(ChildAt(loading, "Card", {375.0f, kLoadingCardY}), "panel", {580.0f, 330.0f}, kLoadingLayer);
-    Line(loading, "Loading\u2026", {375.0f, kLoadingCardY + 95.0f}, 56.0f, kInk, kLoadingLayer);
+    Line(loading, Tr("Loading\u2026"), {375.0f, kLoadingCardY + 95.0f}, 56.0f, kInk, kLoadingLayer);
     auto& controller = loading.AddComponent<LoadingController>();
     SceneObject& bar = ChildAt(loading, "LoadingBar", {375.0f, kLoadingCardY + 15.0f});
     auto& progress = bar.AddComponent<ProgressBar>();
@@ -190,7 +194,7 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas, CustomStagesScreen& 
 
     Rect(panel, 0.0f, 0.0f, 750.0f, 1334.0f, kBackdrop, 0);
     Rect(panel, kCardLeft, 40.0f, kCardRight, 1294.0f, kCardColour, 0, 44.0f);
-    Line(panel, "Choose a stage", {375.0f, 1195.0f}, 62.0f, kInk);
+    Line(panel, Tr("Choose a stage"), {375.0f, 1195.0f}, 62.0f, kInk);
     BuildStageNumber(panel);
 
     auto& levels = panel.AddComponent<LevelController>();
@@ -209,27 +213,27 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas, CustomStagesScreen& 
     Rect(curtains, kCardRight, kBandBottom, 750.0f, kBandTop, kBackdrop, kCurtainLayer);
 
     SceneObject& left = ChildAt(panel, "ButtonLeft", {92.0f, kRows[1]});
-    SpriteButton<PageSelectButton>(left, "page_left", {92.0f, 92.0f}, kArrowLayer, "Previous").Type =
+    SpriteButton<PageSelectButton>(left, "page_left", {92.0f, 92.0f}, kArrowLayer, Tr("Previous")).Type =
         PageSelectButton::Direction::Left;
     SceneObject& right = ChildAt(panel, "ButtonRight", {658.0f, kRows[1]});
-    SpriteButton<PageSelectButton>(right, "page_right", {92.0f, 92.0f}, kArrowLayer, "Next").Type =
+    SpriteButton<PageSelectButton>(right, "page_right", {92.0f, 92.0f}, kArrowLayer, Tr("Next")).Type =
         PageSelectButton::Direction::Right;
     for (SceneObject* arrow : {&left, &right}) arrow->GetComponent<Button>()->focusOrder = LevelController::ITEM_PER_PAGE;
     levels.ButtonLeft = &left;
     levels.ButtonRight = &right;
     levels.PageLabel = &Line(panel, "", {375.0f, 345.0f}, 32.0f, kMuted);
 
-    Line(panel, "Clear a stage to open the next one.", {375.0f, 285.0f}, 28.0f, kMuted);
+    Words(panel, Tr("Clear a stage to open the next one."), {375.0f, 278.0f}, 28.0f, kMuted, {600.0f, 70.0f});
     SceneObject& back = ChildAt(panel, "TitleBackButton", {115.0f, 160.0f});
     auto& backButton = back.AddComponent<Button>();
     backButton.size = {104.0f, 104.0f};
     backButton.icon = "icon_back";
-    backButton.caption = "Title";
+    backButton.caption = Tr("Title");
     backButton.focusOrder = LevelController::ITEM_PER_PAGE + 1;
     back.AddComponent<TitleBackButton>();
     // The player's own stages and the share-code import, on a page over the grid.
-    for (const auto& [name, text, x] : {std::tuple{"YourStagesButton", "Your stages", 375.0f},
-                                        std::tuple{"EnterCodeButton", "Enter a code", 605.0f}}) {
+    for (const auto& [name, text, x] : {std::tuple{"YourStagesButton", Tr("Your stages"), 375.0f},
+                                        std::tuple{"EnterCodeButton", Tr("Enter a code"), 605.0f}}) {
         Button& open = MakeButton(ChildAt(panel, name), Look::Light, {x, 160.0f}, {210.0f, 80.0f}, text, "", 0);
         open.textSize = 26.0f;
         open.focusOrder = LevelController::ITEM_PER_PAGE + 2;

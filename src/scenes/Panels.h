@@ -15,5 +15,7 @@ void BuildPlayPanels(UiController& ui, SceneObject& canvas);
 void BuildHelpPanel(SceneObject& canvas);
 // "Your stages", over the stage grid: the player's own stages and the share-code import.
 CustomStagesScreen& BuildCustomStagesPanel(SceneObject& canvas);
+// The About and Privacy pages (the title's Info and Privacy buttons).
+void BuildInfoPanels(SceneObject& canvas);
 
 }  // namespace quorvale

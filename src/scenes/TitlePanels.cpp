@@ -1,4 +1,5 @@
 #include "platform/runtime/SceneObject.h"
+#include "platform/i18n/Translation.h"
 #include "scenes/Panels.h"
 #include "scenes/WidgetKit.h"
 #include "services/CrossPromotion.h"
@@ -38,62 +39,64 @@ void BuildCrossPromotion(SceneObject& title) {
 
 void BuildTitle(SceneObject& title, PlayButton*& play) {
     Backdrop(title, {375, 700}, {680, 1020});
-    Words(title, "Quorvale", {375, 1085}, 112, kOrange);
-    Words(title, "Slide the piece until something stops it. Every tile you leave falls away: collect every coin.",
+    Words(title, Tr("Quorvale"), {375, 1085}, 112, kOrange);
+    Words(title, Tr("Slide the piece until something stops it. Every tile you leave falls away: collect every coin."),
           {375, 955}, 32, kSoftInk, {560, 110});
 
-    play = &AddButton<PlayButton>(title, "PlayButton", Look::Primary, {375, 800}, {440, 124}, "Play");
+    play = &AddButton<PlayButton>(title, "PlayButton", Look::Primary, {375, 800}, {440, 124}, Tr("Play"));
     play->Object().GetComponent<Button>()->isDefault = true;
     // The stage selection's own button; its panel slides in from the right.
-    AddButton<LevelButton>(title, "LevelButton", Look::Light, {375, 650}, {440, 110}, "Stages");
+    AddButton<LevelButton>(title, "LevelButton", Look::Light, {375, 650}, {440, 110}, Tr("Stages"));
 
     struct Icon {
         const char* name;
         const char* icon;
         const char* caption;
     };
-    const Icon icons[] = {{"SettingButton", "icon_settings", "Settings"},
-                          {"RateButton", "icon_rate", "Rate"},
-                          {"RankingButton", "icon_ranking", "Ranking"},
-                          {"PrivacyButton", "icon_privacy", "Privacy"},
-                          {"InfoButton", "icon_info", "Info"}};
+    const Icon icons[] = {{"SettingButton", "icon_settings", TrNoop("Settings")},
+                          {"RateButton", "icon_rate", TrNoop("Rate")},
+                          {"RankingButton", "icon_ranking", TrNoop("Ranking")},
+                          {"PrivacyButton", "icon_privacy", TrNoop("Privacy")},
+                          {"InfoButton", "icon_info", TrNoop("Info")}};
     for (int i = 0; i < 5; ++i) {
         const glm::vec2 at{375.0f + static_cast<float>(i - 2) * 122.0f, 485.0f};
         const glm::vec2 side{96.0f, 96.0f};
         const Icon& icon = icons[i];
         switch (i) {
-            case 0: AddButton<SettingButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
-            case 1: AddButton<RateButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
-            case 2: AddButton<RankingButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
-            case 3: AddButton<PrivacyButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
-            default: AddButton<InfoButton>(title, icon.name, Look::Icon, at, side, icon.icon, icon.caption); break;
+            case 0: AddButton<SettingButton>(title, icon.name, Look::Icon, at, side, icon.icon, Tr(icon.caption)); break;
+            case 1: AddButton<RateButton>(title, icon.name, Look::Icon, at, side, icon.icon, Tr(icon.caption)); break;
+            case 2: AddButton<RankingButton>(title, icon.name, Look::Icon, at, side, icon.icon, Tr(icon.caption)); break;
+            case 3: AddButton<PrivacyButton>(title, icon.name, Look::Icon, at, side, icon.icon, Tr(icon.caption)); break;
+            default: AddButton<InfoButton>(title, icon.name, Look::Icon, at, side, icon.icon, Tr(icon.caption)); break;
         }
     }
     // The help page, from the first screen.
-    AddButton<HelpButton>(title, "HelpButton", Look::Light, {225, 365}, {280, 72}, "How to play");
+    AddButton<HelpButton>(title, "HelpButton", Look::Light, {225, 365}, {280, 72}, Tr("How to play"));
     // The stage editor.
-    AddButton<EditorButton>(title, "EditorButton", Look::Light, {525, 365}, {280, 72}, "Make");
-    Words(title, "Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F1: help  \u00B7  F9: stage jump", {375, 290}, 28,
-          kSoftInk, {640, 44});
+    AddButton<EditorButton>(title, "EditorButton", Look::Light, {525, 365}, {280, 72}, Tr("Make"));
+    Words(title, Tr("Enter: play  \u00B7  Tab, arrows: choose  \u00B7  F1: help  \u00B7  F9: stage jump"), {375, 282}, 26,
+          kSoftInk, {640, 66});
     BuildCrossPromotion(title);
 }
 
 void BuildSettings(SceneObject& setting) {
     Backdrop(setting, {375, 700}, {620, 860});
-    Words(setting, "Settings", {375, 1025}, 72, kInk);
+    Words(setting, Tr("Settings"), {375, 1025}, 72, kInk);
     struct Row {
         const char* text;
         float y;
     };
-    const Row rows[] = {{"Sound effects", 870.0f}, {"Music", 720.0f}, {"Vibration", 570.0f}};
+    const Row rows[] = {{TrNoop("Sound effects"), 870.0f}, {TrNoop("Music"), 720.0f}, {TrNoop("Vibration"), 570.0f}};
     AddSwitch<SoundButton>(setting, "SoundButton", {245, rows[0].y}, 120, "sound_on", "sound_off")
         .Object()
         .GetComponent<Button>()
         ->isDefault = true;
     AddSwitch<MusicButton>(setting, "MusicButton", {245, rows[1].y}, 120, "music_on", "music_off");
     AddSwitch<VibrateButton>(setting, "VibrateButton", {245, rows[2].y}, 120, "vibration_on", "vibration_off");
-    for (const Row& row : rows) Words(setting, row.text, {335, row.y}, 40, kInk, {0, 0}, 0, TextAlignment::Left);
-    AddButton<TitleBackButton>(setting, "TitleBackButton", Look::Light, {375, 400}, {320, 104}, "Back");
+    for (const Row& row : rows) Words(setting, Tr(row.text), {335, row.y + (&row == &rows[2] ? 14.0f : 0.0f)}, 40, kInk, {0, 0}, 0, TextAlignment::Left);
+    // A desktop has no vibrator: the switch rumbles a game controller.
+    Words(setting, Tr("Rumbles a gamepad"), {335, rows[2].y - 44.0f}, 26, kSoftInk, {0, 0}, 0, TextAlignment::Left);
+    AddButton<TitleBackButton>(setting, "TitleBackButton", Look::Light, {375, 400}, {320, 104}, Tr("Back"));
 }
 
 }  // namespace

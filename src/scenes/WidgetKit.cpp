@@ -39,7 +39,8 @@ Label& TextLine(SceneObject& panel, const std::string& text, glm::vec2 at, float
 void Dim(SceneObject& panel, int layer) {
     auto& dim = panel.AddComponent<Panel>();
     dim.position = {375, 667};
-    dim.size = {750, 1334};
+    // Over the whole window, whatever its shape: the board reaches beyond the canvas's column.
+    dim.size = {750 * 8, 1334 * 4};
     dim.cornerRadius = 0.0f;
     dim.color = {0.1f, 0.12f, 0.2f, 0.55f};
     dim.layer = layer;

@@ -1,4 +1,5 @@
 #include "screens/BestTimeLabel.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/render/Label.h"
 #include "progress/StageRecords.h"
@@ -13,7 +14,7 @@ void BestTimeLabel::Update() {
     const int best = StageRecords::BestTimeMs(Stage);
     if (best <= 0) return;
     _filled = true;
-    Text->text = fmt::format("best {}  \u00B7  \u2605\u2605\u2605 \u2264 {} s", StageRecords::FormatTime(best),
+    Text->text = fmt::format(fmt::runtime(Tr("best {}  \u00B7  \u2605\u2605\u2605 \u2264 {} s")), StageRecords::FormatTime(best),
                              GameController::ThreeStarSeconds(Stage));
 }
 

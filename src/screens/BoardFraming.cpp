@@ -1,6 +1,8 @@
 #include "screens/BoardFraming.h"
 
 #include "platform/input/Camera.h"
+#include "platform/input/Input.h"
+#include "platform/render/CanvasLayout.h"
 #include "puzzle/GameController.h"
 
 #include <algorithm>
@@ -8,7 +10,21 @@
 
 namespace quorvale {
 
+glm::vec4 BoardFraming::PlayArea(float screenWidth, float screenHeight) {
+    if (screenWidth <= 0.0f || screenHeight <= 0.0f) return {0.0f, 0.0f, 1.0f, 1.0f};
+    const CanvasLayout layout(screenWidth, screenHeight);
+    const float bottom = layout.ToScreen({0.0f, kBandBottom}).y / screenHeight;
+    const float top = layout.ToScreen({0.0f, kBandTop}).y / screenHeight;
+    return {0.0f, bottom, 1.0f, top - bottom};
+}
+
+void BoardFraming::LateUpdate() {
+    if (Camera* camera = Object().GetComponentInChildren<Camera>())
+        camera->viewArea = PlayArea(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
+}
+
 void BoardFraming::Start() {
+    LateUpdate();
     const Camera* camera = Object().GetComponentInChildren<Camera>();
     const GameController* game = FindAnyObjectOfType<GameController>();
     const StageDataObject* data = game ? game->Data() : nullptr;

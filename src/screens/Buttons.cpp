@@ -7,11 +7,13 @@
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
 #include "screens/EditorSession.h"
+#include "screens/InfoPage.h"
 #include "screens/SceneNames.h"
 #include "screens/SceneNavigator.h"
 #include "screens/UiController.h"
 #include "services/AdsController.h"
 #include "services/SocialController.h"
+#include "services/Ultility.h"
 
 #include <fmt/format.h>
 
@@ -94,11 +96,28 @@ void SettingButton::OnClickButton() {
     if (UiController* ui = UiController::Instance()) ui->ShowSettingUI();
 }
 
-void InfoButton::OnClickButton() { Native::Services().OpenStorePage(Config::Package); }
+void InfoButton::OnClickButton() {
+    if (InfoPage* page = InfoPage::Find(InfoPage::Kind::About))
+        page->Open();
+    else
+        Native::Services().OpenStorePage(Config::Package);
+}
 
 void RateButton::OnClickButton() { Native::Services().OpenStorePage(Config::Package); }
 
-void PrivacyButton::OnClickButton() { Native::Services().OpenWebPage(PRIVACY_URL); }
+void PrivacyButton::OnClickButton() {
+    if (InfoPage* page = InfoPage::Find(InfoPage::Kind::Privacy))
+        page->Open();
+    else
+        Native::Services().OpenWebPage(PRIVACY_URL);
+}
+
+void ShareButton::OnClickButton() {
+    // The picture is the screen as it stands, the clear panel on it.
+    Engine::Current()->Routines().Start(Ultility::Screenshot([] {
+        if (SocialController* social = SocialController::Instance()) social->ShareScreenshot();
+    }));
+}
 
 void RankingButton::OnClickButton() {
     if (SocialController* social = SocialController::Instance()) social->ShowLeaderboard();

@@ -1,6 +1,6 @@
 #pragma once
 // The small buttons of the screens, each a ButtonAssisstant with its own action: play, next, retry,
-// reset, home, settings, start, info, rate, privacy and ranking.
+// reset, home, settings, start, info, rate, privacy, share and ranking.
 #include "screens/ButtonAssisstant.h"
 #include "services/Config.h"
 
@@ -59,7 +59,7 @@ protected:
 // Only the click feedback.
 class StartGameButton : public ButtonAssisstant {};
 
-// The game's store page.
+// The About page; the game's store page in a scene without one.
 class InfoButton : public ButtonAssisstant {
 protected:
     void OnClickButton() override;
@@ -71,6 +71,7 @@ protected:
     void OnClickButton() override;
 };
 
+// The local privacy page; the privacy web page in a scene without one.
 class PrivacyButton : public ButtonAssisstant {
 public:
     static constexpr const char* PRIVACY_URL = Config::PRIVACY_URL;
@@ -81,6 +82,12 @@ protected:
 
 // Make on the title: the stage editor.
 class EditorButton : public ButtonAssisstant {
+protected:
+    void OnClickButton() override;
+};
+
+// Saves the screen as the share picture, then shares it (SocialController.ShareScreenshot).
+class ShareButton : public ButtonAssisstant {
 protected:
     void OnClickButton() override;
 };

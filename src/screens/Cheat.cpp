@@ -1,4 +1,5 @@
 #include "screens/Cheat.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/input/Input.h"
 #include "platform/render/Label.h"
@@ -40,8 +41,8 @@ std::optional<long long> Cheat::ParseWhole(std::string_view text) {
 
 std::string Cheat::Refusal(std::string_view text) {
     const std::optional<long long> number = ParseWhole(text);
-    if (!number) return "Type a stage number.";
-    if (*number < 1 || *number > UserData::MAX_STAGE) return fmt::format("Stages go from 1 to {}.", UserData::MAX_STAGE);
+    if (!number) return Tr("Type a stage number.");
+    if (*number < 1 || *number > UserData::MAX_STAGE) return fmt::format(fmt::runtime(Tr("Stages go from 1 to {}.")), UserData::MAX_STAGE);
     return "";
 }
 

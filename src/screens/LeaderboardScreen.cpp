@@ -1,4 +1,5 @@
 #include "screens/LeaderboardScreen.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Label.h"
@@ -52,7 +53,7 @@ void LeaderboardScreen::Show(const std::vector<std::string>& lines, std::functio
     card.layer = kLayer;
     float y = centre.y + height * 0.5f - 80.0f;
     auto& title = engine.CreateObject("Leaderboard Title", parent).AddComponent<Label>();
-    title.text = "Leaderboard";
+    title.text = Tr("Leaderboard");
     title.position = {centre.x, y};
     title.size = 52.0f;
     title.color = kTitle;
@@ -83,7 +84,7 @@ void LeaderboardScreen::Show(const std::vector<std::string>& lines, std::functio
         y -= rowHeight;
     }
     auto& close = engine.CreateObject("Leaderboard Close", parent).AddComponent<Button>();
-    close.text = "Close";
+    close.text = Tr("Close");
     close.position = {centre.x, centre.y - height * 0.5f + 90.0f};
     close.size = {280.0f, 96.0f};
     close.layer = kLayer;

@@ -1,4 +1,5 @@
 #include "screens/LevelController.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/render/Label.h"
 #include "platform/ui/Button.h"
@@ -6,6 +7,7 @@
 #include "screens/LevelItemButton.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <string>
 
 namespace quorvale {
@@ -87,7 +89,7 @@ void LevelController::UpdateArrows() {
     const bool last = !first && _page == _maxPage;
     if (ButtonLeft) ButtonLeft->SetActive(!first);
     if (ButtonRight) ButtonRight->SetActive(!last);
-    if (PageLabel) PageLabel->text = "Page " + std::to_string(_page) + " / " + std::to_string(_maxPage);
+    if (PageLabel) PageLabel->text = fmt::format(fmt::runtime(Tr("Page {} / {}")), _page, _maxPage);
 }
 
 void LevelController::PutAwayWaitingHolder() {

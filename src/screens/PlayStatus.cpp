@@ -1,4 +1,5 @@
 #include "screens/PlayStatus.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/input/Input.h"
 #include "platform/render/Label.h"
@@ -50,8 +51,9 @@ void PlayStatus::Update() {
     if (!game) return;
     if (_stagePlayed == 0) _stagePlayed = game->CurrentStage;
 
-    if (StageLabel) StageLabel->text = fmt::format("Stage {}", _stagePlayed);
-    if (CoinsLabel) CoinsLabel->text = fmt::format("\u25CF {} left", game->TargetCoin() - game->CurrentCoin());
+    if (StageLabel) StageLabel->text = fmt::format(fmt::runtime(Tr("Stage {}")), _stagePlayed);
+    if (CoinsLabel) CoinsLabel->text = fmt::format(fmt::runtime(TrN("\u25CF {} left", "\u25CF {} left", static_cast<unsigned long>(game->TargetCoin() - game->CurrentCoin()))),
+                                             game->TargetCoin() - game->CurrentCoin());
     if (TimeLabel) TimeLabel->text = fmt::format("{:.1f} s", game->Timer());
     // While the clock runs, its text is shown as it changes, even when nothing else moves.
     if (game->IsClockRunning())

@@ -1,4 +1,5 @@
 #include "screens/SceneNavigator.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/native/NativeServices.h"
 #include "screens/SceneNames.h"
@@ -11,7 +12,7 @@ void SceneNavigator::Awake() {
 }
 
 void SceneNavigator::AskExit() {
-    Native::Services().ShowAlert("Exit", "Are you sure you want to exit ?", "Cancel", "Exit", "",
+    Native::Services().ShowAlert(Tr("Exit"), Tr("Are you sure you want to exit ?"), Tr("Cancel"), Tr("Exit"), "",
                                  [](int w) { ShowAlertAction(w); });
 }
 

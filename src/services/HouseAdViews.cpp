@@ -1,5 +1,6 @@
 #include "services/HouseAdViews.h"
 
+#include "platform/i18n/Translation.h"
 #include "platform/render/Label.h"
 #include "platform/render/Panel.h"
 #include "platform/runtime/Engine.h"
@@ -221,9 +222,9 @@ void AddTag(Engine& engine, Transform* parent, const glm::vec2& topLeft, int cre
     back.color = kTagBack;
     back.layer = layer;
     auto& text = engine.CreateObject("Ad Tag Text", parent).AddComponent<Label>();
-    text.text = "Ad";
+    text.text = Tr("Ad");
     text.position = back.position;
-    text.size = 24.0f;
+    text.size = 25.0f;
     text.color = kTagColour;
     text.layer = layer;
 }

@@ -1,5 +1,6 @@
 #include "services/HouseFullScreenAd.h"
 
+#include "platform/i18n/Translation.h"
 #include "platform/log/Log.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Panel.h"
@@ -7,6 +8,8 @@
 #include "platform/runtime/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
+
+#include <fmt/format.h>
 
 #include <string>
 #include <utility>
@@ -51,7 +54,7 @@ void HouseFullScreenAd::Open(const HouseAdLoad& outcome, bool video, std::functi
     houseads::AddTag(_engine, parent, centre + glm::vec2(-312.0f, 320.0f), kLayer);
 
     auto& close = _engine.CreateObject("Ad Close", parent).AddComponent<Button>();
-    close.text = video ? "Close (3)" : "Close";
+    close.text = video ? fmt::format(fmt::runtime(Tr("Close ({})")), 3) : std::string(Tr("Close"));
     close.position = centre + glm::vec2(0.0f, -330.0f);
     close.size = {300.0f, 100.0f};
     close.layer = kLayer;
@@ -111,7 +114,7 @@ void HouseFullScreenAd::BeginFrame(float deltaTime) {
         _videoLeft -= deltaTime > 0.0f ? deltaTime : 0.0f;
         if (_closeButton) {
             const int left = static_cast<int>(_videoLeft + 0.999f);
-            _closeButton->text = left > 0 ? "Close (" + std::to_string(left) + ")" : "Close";
+            _closeButton->text = left > 0 ? fmt::format(fmt::runtime(Tr("Close ({})")), left) : std::string(Tr("Close"));
         }
         if (_videoLeft <= 0.0f) {
             _videoLeft = 0.0f;

@@ -1,4 +1,5 @@
 #include "services/SocialController.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/log/Log.h"
 #include "platform/native/Clipboard.h"
@@ -9,6 +10,7 @@
 #include "services/Ultility.h"
 
 #include <cstdio>
+#include <fmt/format.h>
 #include <filesystem>
 #include <map>
 
@@ -77,12 +79,13 @@ std::vector<std::string> SocialController::ComposeLines() {
     // The most recent stages the player reached are the interesting ones: the last rows.
     const std::size_t first = times.size() > kRowsShown ? times.size() - kRowsShown : 0;
     for (std::size_t i = first; i < times.size(); ++i)
-        lines.push_back("Stage " + std::to_string(times[i].stage) + "\t" + SecondsText(times[i].seconds));
-    if (times.empty()) lines.push_back("No best times yet: clear a stage");
-    lines.push_back("Stages cleared: " + std::to_string(cleared) + " / " + std::to_string(UserData::MAX_STAGE) +
-                    " \u00b7 Stars: " + std::to_string(stars));
+        lines.push_back(fmt::format(fmt::runtime(Tr("Stage {}")), times[i].stage) + "\t" + SecondsText(times[i].seconds));
+    if (times.empty()) lines.push_back(Tr("No best times yet: clear a stage"));
+    lines.push_back(fmt::format(fmt::runtime(Tr("Stages cleared: {} / {} \u00b7 Stars: {}")), cleared, UserData::MAX_STAGE,
+                                stars));
     const auto score = Leaderboard().BestScore(Config::Leaderboard_id);
-    lines.push_back("Best times total: " + SecondsText(total) + (score ? " \u00b7 Score: " + std::to_string(*score) : ""));
+    lines.push_back(score ? fmt::format(fmt::runtime(Tr("Best times total: {} \u00b7 Score: {}")), SecondsText(total), *score)
+                          : fmt::format(fmt::runtime(Tr("Best times total: {}")), SecondsText(total)));
     return lines;
 }
 
@@ -122,10 +125,12 @@ void SocialController::ShareScreenshot() {
     const bool picture = std::filesystem::exists(path, error);
     const bool copied = Clipboard::SetText(text);
     Log::Info("Share text {}: {}", copied ? "copied to the clipboard" : "not copied (no clipboard)", text);
-    std::string note = copied ? "The share text is on the clipboard." : "There is no clipboard to put the text on.";
-    note += picture ? " The screenshot is saved at " + path.string() + "."
-                    : " Press F12 to save a screenshot first.";
-    Native::Services().ShowAlert("Share", note, "OK", "", "", [](int) {});
+    std::string note = copied ? Tr("The share text is on the clipboard.") : Tr("There is no clipboard to put the text on.");
+    note += " ";
+    note += picture ? fmt::format(fmt::runtime(Tr("The picture is {} in {}.")), path.filename().string(),
+                                  Ultility::ShownPath(path.parent_path()))
+                    : Tr("Press F12 to save a picture first.");
+    Native::Services().ShowNotice(note);
 }
 
 }  // namespace quorvale

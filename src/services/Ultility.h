@@ -5,7 +5,10 @@
 
 #include <glm/vec2.hpp>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace quorvale {
 
@@ -20,7 +23,18 @@ public:
     // Waits one frame, so that the frame on screen when it started has been drawn in full and
     // shown, then captures that frame and writes it as PNG to DataFolder()/ScreenshotName,
     // replacing any earlier file. Run it through a behaviour or the engine's routines.
-    static Routine Screenshot();
+    // `then`, when given, runs once the file has been written.
+    static Routine Screenshot(std::function<void()> then = nullptr);
+
+    // Where a player's own screenshots are kept (the desktop's pictures folder); none by default.
+    static void SetPicturesFolder(std::optional<std::filesystem::path> folder);
+    // Screenshot(), and a copy kept for the player under PicturesFolder/Quorvale with the time in
+    // its name, never replacing an earlier one; a notice gives the copy's path (or why not).
+    static Routine KeepScreenshot();
+    // A path as the player reads it: the home folder as ~.
+    static std::string ShownPath(const std::filesystem::path& path);
+    // The copy's name for a local time: Quorvale-2026-12-26_08-30-05.png.
+    static std::string KeptScreenshotName(const std::tm& local);
 
     // y if x < y, otherwise x.
     static float MAX(float x, float y) { return x < y ? y : x; }

@@ -83,13 +83,14 @@ TEST(Binary, RunsFramesHeadlessAndKeepsItsStoreInTheDataFolder) {
 TEST(Binary, NoAdsIsStoredSoLaterRunsRequestNoAdsEither) {
     TempDir dir;
     const auto data = (dir / "data").string();
-    const auto plain = RunProcess({QUORVALE_BINARY, "--headless", "--frames", "10", "--data-dir", (dir / "other").string()});
+    const auto plain = RunProcess({QUORVALE_BINARY, "--headless", "--frames", "10", "--data-dir", (dir / "other").string()},
+                                  {{"QUORVALE_LOG", "debug"}});
     EXPECT_NE(plain.err.find("KVD ad network started"), std::string::npos) << plain.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "other" / "install_id")) << "the analytics client passed its check";
     for (const bool flag : {true, false}) {
         std::vector<std::string> argv{QUORVALE_BINARY, "--headless", "--frames", "10", "--data-dir", data};
         if (flag) argv.push_back("--no-ads");
-        const auto run = RunProcess(argv);
+        const auto run = RunProcess(argv, {{"QUORVALE_LOG", "debug"}});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("KVD ad network started"), std::string::npos) << run.err;
     }

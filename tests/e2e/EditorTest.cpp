@@ -66,7 +66,7 @@ TEST(EditorEndToEnd, PaintProvePlayTestSaveShareAndImportInAFreshDataFolder) {
     make.At(3.5, "key P");
     make.At(6.0, "key Right").At(7.0, "key Up").At(8.0, "key Left");
     make.State(10.5, "cleared.json");
-    make.At(10.6, "click 375 400");  // Copy code on the clear panel
+    make.At(10.6, "click 505 385");  // Copy code on the clear panel, beside Share
     make.State(10.9, "clearcopy.json");
     make.At(11.0, "click 590 490");  // Home: back to the editor
     make.State(12.0, "back.json");

@@ -48,7 +48,7 @@ TEST(EndToEnd, AClearAfterTheCooldownShowsTheInterstitialAndAClickClosesIt) {
                                          "10.0 click 375 337\n"
                                          "11.0 screenshot " << shot("closed.png") << "\n"
                                          "11.5 quit\n";
-    const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
+    const ProcessResult run = RunProcess({QUORVALE_BINARY, "--verbose", "--data-dir", (dir / "data").string(), "--script",
                                           (dir / "script.txt").string()},
                                          {{"QUORVALE_AD_COOLDOWN", "3"}});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -78,14 +79,19 @@ GameRun Play(const TempDir& dir, const std::string& script) {
     return run;
 }
 
-// Where a point of stage 1 shows in the 450 × 800 window: the camera at orthographic size 8
-// (50 pixels a unit) looks at the board's middle (2, 0.5, 3), pitched 60 degrees, with no yaw.
+// Where a point of stage 1 shows in the 450 × 800 window: the camera looks at the board's middle
+// (2, 0.5, 3), pitched 60 degrees, with no yaw, and frames 16 units (orthographic size 8) in the
+// band between the top line and the banner: canvas heights 110 to 1080 at 800 / 1334 pixels a unit.
 struct Pixel {
     int x, y;
 };
 Pixel At(float x, float y, float z) {
+    const float scale = std::min(450.0f / 750.0f, 800.0f / 1334.0f);
+    const float origin = (800.0f - 1334.0f * scale) * 0.5f;
+    const float bottom = origin + 110.0f * scale, top = origin + 1080.0f * scale;
+    const float perUnit = (top - bottom) / 16.0f, middle = 800.0f - (bottom + top) * 0.5f;
     const float up = (y - 0.5f) * 0.5f + (z - 3.0f) * 0.8660254f;
-    return {static_cast<int>(std::lround(225 + (x - 2.0f) * 50)), static_cast<int>(std::lround(400 - up * 50))};
+    return {static_cast<int>(std::lround(225 + (x - 2.0f) * perUnit)), static_cast<int>(std::lround(middle - up * perUnit))};
 }
 // The top of a floor tile, and the top of a wall, on cell (x, z).
 Pixel Floor(float x, float z) { return At(x, 0.5f, z); }

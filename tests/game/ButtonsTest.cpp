@@ -5,6 +5,7 @@
 #include "platform/ui/UiSystem.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
+#include "screens/InfoPage.h"
 #include "screens/Buttons.h"
 #include "services/Config.h"
 #include "services/SocialController.h"
@@ -120,10 +121,12 @@ TEST_F(ScreensTest, TheTitleButtonsOpenTheirPagesAndTheStanding) {
     UserData::SetStageRate(2, 2);
     SceneObject& title = *Ui().Title.front();
     for (const char* name : {"RateButton", "InfoButton", "PrivacyButton", "RankingButton"}) ButtonOn(title, name).Click();
-    EXPECT_THAT(h.Native().OpenedPages(),
-                ElementsAre(OpenedPage{OpenedPage::Kind::Store, Config::Package},
-                            OpenedPage{OpenedPage::Kind::Store, Config::Package},
-                            OpenedPage{OpenedPage::Kind::Web, Config::PRIVACY_URL}));
+    // Rate opens the store page; Info and Privacy open pages of the game itself.
+    EXPECT_THAT(h.Native().OpenedPages(), ElementsAre(OpenedPage{OpenedPage::Kind::Store, Config::Package}));
+    for (const InfoPage::Kind kind : {InfoPage::Kind::About, InfoPage::Kind::Privacy}) {
+        ASSERT_NE(InfoPage::Find(kind), nullptr);
+        EXPECT_TRUE(InfoPage::Find(kind)->IsOpen());
+    }
     SocialController* social = SocialController::Instance();
     ASSERT_NE(social, nullptr);
     EXPECT_TRUE(social->IsLeaderboardShowing());

@@ -104,15 +104,19 @@ TEST_F(SocialControllerTest, LeaderboardShowsBestTimesAndTotalsAndCloses) {
 TEST_F(SocialControllerTest, ShareTextFollowsTheScreenshotFileAndGoesToTheClipboard) {
     Social().ShareScreenshot();
     EXPECT_EQ(clipboard, Social().message + Social().url);
-    ASSERT_EQ(alerts->Alerts().size(), 1u);
-    EXPECT_NE(alerts->Alerts()[0].message.find("F12"), std::string::npos);
+    ASSERT_EQ(alerts->Notices().size(), 1u);
+    EXPECT_NE(alerts->Notices()[0].find("on the clipboard"), std::string::npos) << alerts->Notices()[0];
+    EXPECT_NE(alerts->Notices()[0].find("F12"), std::string::npos);
 
     UserData::SetCurrentStage(8);
     std::ofstream(data / Ultility::ScreenshotName) << "png";
     Social().ShareScreenshot();
     EXPECT_EQ(clipboard, "I just solved stage 7 in #v.e.l.t #impossible ! Do you want to try ?\n" + Social().url);
-    ASSERT_EQ(alerts->Alerts().size(), 2u);
-    EXPECT_NE(alerts->Alerts()[1].message.find((data / Ultility::ScreenshotName).string()), std::string::npos);
+    ASSERT_EQ(alerts->Notices().size(), 2u);
+    EXPECT_NE(alerts->Notices()[1].find(std::string(Ultility::ScreenshotName) + " in " + Ultility::ShownPath(data.Path())),
+              std::string::npos)
+        << alerts->Notices()[1];
+    EXPECT_TRUE(alerts->Alerts().empty()) << "a notice, not a dialog to answer";
 }
 
 TEST_F(SocialControllerTest, ACopyFromAReloadedSceneRemovesItself) {

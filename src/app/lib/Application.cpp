@@ -12,6 +12,7 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/DeferredAudioBackend.h"
 #include "platform/audio/mixer/MixerAudioBackend.h"
+#include "platform/i18n/Translation.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/native/DesktopNativeServices.h"
@@ -23,9 +24,11 @@
 #include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
+#include "platform/svg/SvgAtlas.h"
 #include "platform/window/AlertDialog.h"
 #include "platform/window/DesktopRunner.h"
 #include "platform/window/InputScript.h"
+#include "platform/window/NoticeBar.h"
 #include "platform/window/Window.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
@@ -41,9 +44,11 @@
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <cstdlib>
@@ -62,10 +67,16 @@ extern "C" void RequestStop(int) { g_stopRequested = true; }
 // Device services for the length of a window run; the headless ones come back when it ends, since
 // the dialog and the runner they use go with the run.
 struct DesktopServicesInstallation {
-    DesktopServicesInstallation(AlertDialog& dialog, DesktopRunner& runner) {
+    DesktopServicesInstallation(Engine& engine, AlertDialog& dialog, NoticeBar& notices, DesktopRunner& runner) {
         DesktopPageOpener pages(DesktopNativeServices::StorePageBase(std::getenv(DesktopNativeServices::kStorePageSetting)));
-        Native::SetServices(
-            std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); }));
+        auto services =
+            std::make_unique<DesktopNativeServices>(dialog, std::move(pages), [&runner] { runner.RequestStop(); });
+        // From any thread: the notice is shown at the next frame.
+        services->SetNoticeSink([&engine, &notices](std::string text) {
+            engine.MainThread().Post([&notices, text = std::move(text)] { notices.Show(text); });
+        });
+        services->SetRumble([&runner](std::int64_t milliseconds) { return runner.Devices().Rumble(milliseconds); });
+        Native::SetServices(std::move(services));
         Clipboard::SetWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
         Clipboard::SetReader([] {
             char* text = SDL_GetClipboardText();
@@ -73,8 +84,10 @@ struct DesktopServicesInstallation {
             SDL_free(text);
             return out;
         });
+        Ultility::SetPicturesFolder(PicturesFolder());
     }
     ~DesktopServicesInstallation() {
+        Ultility::SetPicturesFolder(std::nullopt);
         Clipboard::SetWriter(nullptr);
         Clipboard::SetReader(nullptr);
         Native::SetServices(nullptr);
@@ -163,6 +176,7 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     auto* sizeOption =
         app.add_option("--size", size, "Open the window WIDTHxHEIGHT points large (default 450x800)")
             ->type_name("WxH");
+    app.add_flag("--verbose", options.verbose, "Log what the game does on stderr, not only warnings and errors");
     app.add_flag("--no-ads", options.noAds, "Turn ads off for good: stores REMOVE_ADS = 1 in the data folder");
     std::string playCode;
     auto* playCodeOption =
@@ -295,6 +309,39 @@ void CloseSavedState(std::ostream& err) {
     UserData::SetStore(nullptr);
 }
 
+// The game's icon for the window, drawn from the installed SVG (beside the assets, in icon/).
+void LoadWindowIcon(WindowOptions& windowOptions) {
+    // The icon is drawn 256 units square: a quarter pixel a unit gives the 64 pixels desktops use.
+    constexpr float kPixelsPerUnit = 0.25f;
+    SvgAtlas atlas;
+    std::string error;
+    const auto folder = AssetLoader::Root().parent_path() / "icon";
+    const AtlasSprite* icon = nullptr;
+    // Through the atlas cache, so a start that finds it there loads no SVG library for the icon.
+    const auto cache = DefaultCacheFolder();
+    const bool built = cache ? atlas.BuildCached(folder, kPixelsPerUnit, *cache, error) : atlas.Build(folder, kPixelsPerUnit, error);
+    if (built && !atlas.Names().empty()) icon = atlas.Find(atlas.Names().front());
+    if (!icon || icon->width != icon->height || icon->width <= 0) {
+        Log::Info("No window icon in {}", folder.string());
+        return;
+    }
+    const int kSide = icon->width;
+    // Rows of the atlas, with the alpha taken back out of the colours.
+    windowOptions.iconSide = kSide;
+    windowOptions.iconRgba.resize(static_cast<std::size_t>(kSide) * kSide * 4);
+    const auto& pixels = atlas.Pixels();
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const std::size_t from = (static_cast<std::size_t>(icon->y + y) * atlas.Width() + icon->x + x) * 4;
+            const std::size_t to = (static_cast<std::size_t>(y) * kSide + x) * 4;
+            const int alpha = pixels[from + 3];
+            for (int c = 0; c < 3; ++c)
+                windowOptions.iconRgba[to + c] =
+                    static_cast<std::uint8_t>(alpha ? std::min(255, pixels[from + c] * 255 / alpha) : 0);
+            windowOptions.iconRgba[to + 3] = static_cast<std::uint8_t>(alpha);
+        }
+}
+
 int RunHeadless(const AppOptions& options) {
     GameDriver driver;
     driver.GetEngine().LoadScene(TitleScene::Name);
@@ -328,10 +375,11 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     // A scripted run reports how it went, as a replay does.
     PlayReport* report = script ? &engine.AddSystem<PlayReport>() : nullptr;
     auto& dialog = engine.AddSystem<AlertDialog>(engine);
+    auto& notices = engine.AddSystem<NoticeBar>(engine);
     DesktopRunner runner(engine, window, renderer, input);
-    const DesktopServicesInstallation services(dialog, runner);
+    const DesktopServicesInstallation services(engine, dialog, notices, runner);
     engine.LoadScene(TitleScene::Name);
-    runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::Screenshot()); });
+    runner.OnKey(KeyCode::F12, [&engine] { engine.Routines().Start(Ultility::KeepScreenshot()); });
     if (script) {
         runner.SetScript(std::move(*script));
         runner.SetStateWriter([](const std::filesystem::path& file) {
@@ -353,11 +401,14 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
 }  // namespace
 
 int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& err) {
+    Log::SetVerbose(options.verbose || Log::VerboseFromEnvironment());
     // Here on the main thread, before any worker can make a request, when an address to fetch
     // from or post to is set; otherwise the HTTP library is never loaded.
     for (const char* setting : {"QUORVALE_AD_SERVER", "QUORVALE_ANALYTICS_COLLECTOR", "QUORVALE_CROSS_PROMOTION_DOCUMENT"})
         if (const char* value = std::getenv(setting); value && *value) HttpClient::Startup();
     AssetLoader::SetRoot(FindAssetsFolder());
+    // <prefix>/share/quorvale/assets beside <prefix>/share/locale.
+    Translation::Open(AssetLoader::Root().parent_path().parent_path() / "locale");
     if (options.replay) {
         ReplayOptions replay;
         replay.stage = options.stage;
@@ -442,8 +493,18 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
     Window window;
     std::string error;
     WindowOptions windowOptions;
-    windowOptions.width = options.windowWidth.value_or(windowOptions.width);
-    windowOptions.height = options.windowHeight.value_or(windowOptions.height);
+    // Sizes are points of the desktop's scale; on a HiDPI X11 display the window has that many
+    // more pixels, and the UI pictures are drawn for them.
+    const float scale = Window::DisplayScale();
+    const glm::ivec2 size = Window::FitToDisplay(
+        {options.windowWidth.value_or(windowOptions.width), options.windowHeight.value_or(windowOptions.height)},
+        scale);
+    windowOptions.width = size.x;
+    windowOptions.height = size.y;
+    windowOptions.minimumWidth = static_cast<int>(std::lround(Window::kMinimumWidth * scale));
+    windowOptions.minimumHeight = static_cast<int>(std::lround(Window::kMinimumHeight * scale));
+    if (scale != 1.0f) Log::Info("Display scale {:.2f}: the window opens {} x {} pixels", scale, size.x, size.y);
+    LoadWindowIcon(windowOptions);
     if (!window.Open(windowOptions, error)) {
         err << "quorvale: " << error << "\n";
         return 1;

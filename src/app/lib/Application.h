@@ -33,6 +33,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> editFile;
     // The window's size in points when it opens; the default when not given.
     std::optional<int> windowWidth, windowHeight;
+    // Information lines on stderr as well as warnings and errors (also QUORVALE_LOG=debug).
+    bool verbose = false;
 };
 
 // Parses argv. Returns the exit status when the command is already answered (help, version,

@@ -2,6 +2,7 @@
 // Where the game keeps its saved state and where it finds its assets.
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace quorvale {
 
@@ -14,5 +15,12 @@ std::optional<std::filesystem::path> DefaultCacheFolder();
 // The assets folder: $QUORVALE_ASSETS when set, else beside the binary (<prefix>/share/quorvale/assets,
 // linked in the build tree), else the install prefix it was built for.
 std::filesystem::path FindAssetsFolder();
+
+// The desktop's pictures folder: what `xdg-user-dir PICTURES` prints, unless that is nothing or
+// the home folder itself (its answer when no pictures folder is set), then ~/Pictures; nothing
+// without HOME.
+std::optional<std::filesystem::path> PicturesFolder();
+// The same from xdg-user-dir's output and HOME.
+std::optional<std::filesystem::path> PicturesFolderFrom(const std::string& userDirOutput, const char* home);
 
 }  // namespace quorvale

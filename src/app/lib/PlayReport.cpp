@@ -1,6 +1,11 @@
 #include "app/lib/PlayReport.h"
 
 #include "platform/native/Clipboard.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/window/NoticeBar.h"
+
+#include "platform/input/Camera.h"
+#include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/AlertDialog.h"
 #include "progress/UserData.h"
@@ -13,6 +18,7 @@
 #include "services/HouseAdNetwork.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quorvale {
 
@@ -58,6 +64,40 @@ nlohmann::json PlayReport::State() {
             overlays.push_back("dialog");
     }
     state["overlays"] = overlays;
+    const NoticeBar* notice = engine ? engine->GetSystem<NoticeBar>() : nullptr;
+    state["notice"] = notice ? notice->Text() : "";
+    // The texts of the frame last drawn in the window: the smallest font in pixels, and the texts
+    // that overflowed their boxes at the legible minimum.
+    if (const GlRenderer* renderer = engine ? engine->GetSystem<GlRenderer>() : nullptr) {
+        const auto& texts = renderer->Widgets().Texts();
+        state["text"] = {{"smallest_px", std::round(texts.smallestPixels * 100.0f) / 100.0f},
+                         {"smallest", texts.smallest},
+                         {"overflowing", texts.overflowing},
+                         {"drawn", texts.drawn}};
+    }
+    // Where the board's cells show on the screen (input points, origin bottom-left), and the band
+    // of the screen the camera frames them in.
+    // Looked for, never made: a dump taken in a scene without a board (the editor) must not
+    // leave a stray controller behind to build one.
+    const GameController* game = FindAnyObjectOfType<GameController>();
+    const Camera* camera = Camera::main();
+    if (game && game->Data() && camera) {
+        glm::vec2 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
+        for (const auto* cells : {&game->Data()->Path, &game->Data()->Wall})
+            for (const Position& cell : *cells)
+                for (const float dx : {-0.5f, 0.5f})
+                    for (const float dy : {-0.5f, 1.5f})
+                        for (const float dz : {-0.5f, 0.5f}) {
+                            const glm::vec3 at = camera->WorldToScreenPoint({cell.x + dx, cell.y + dy, cell.z + dz});
+                            low = glm::min(low, glm::vec2(at));
+                            high = glm::max(high, glm::vec2(at));
+                        }
+        const float width = static_cast<float>(Input::screenWidth()), height = static_cast<float>(Input::screenHeight());
+        const glm::vec4 area = camera->viewArea;
+        state["board"] = {{"screen", {width, height}},
+                          {"bounds", {low.x, low.y, high.x, high.y}},
+                          {"band", {area.x * width, area.y * height, (area.x + area.z) * width, (area.y + area.w) * height}}};
+    }
     state["current_stage"] = UserData::GetCurrentStage();
     state["switches"] = {{"sound", UserData::GetSound()}, {"music", UserData::GetMusic()}, {"vibrate", UserData::GetVibrate()}};
     nlohmann::json events = nlohmann::json::array();

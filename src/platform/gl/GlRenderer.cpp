@@ -374,7 +374,8 @@ void GlRenderer::EndFrame() {
         const glm::mat4 view = camera->ViewMatrix();
         const glm::mat4 viewProjection = camera->ProjectionMatrix() * view;
         // A perspective camera is judged at ten units away; the game's camera is orthographic.
-        const float halfHeight = camera->orthographic ? camera->orthographicSize
+        const float areaHeight = camera->viewArea.w > 1e-3f ? camera->viewArea.w : 1.0f;
+        const float halfHeight = camera->orthographic ? camera->orthographicSize / areaHeight
                                                       : 10.0f * std::tan(glm::radians(camera->fieldOfView) * 0.5f);
         _pixelsPerUnit = static_cast<float>(_height) / (2.0f * std::max(halfHeight, 1e-3f));
         glEnable(GL_DEPTH_TEST);
@@ -526,6 +527,7 @@ void GlRenderer::DrawSprites(const glm::mat4& viewProjection, const glm::vec3& c
 }
 
 void GlRenderer::DrawCanvas() {
+    _widgets.ResetTexts();
     _shownWidgets.clear();
     if (Engine* engine = Engine::Current(); engine && _widgetsReady) {
         _widgetList.Collect(*engine);
@@ -555,6 +557,8 @@ void GlRenderer::DrawCanvas() {
             return;
         }
         const int pixelSize = static_cast<int>(std::lround(label.size * layout.Scale()));
+        if (!label.text.empty() && draw.anchor.x >= 0.0f && draw.anchor.x <= CanvasLayout::kWidth)
+            _widgets.Texts().Note(label.text, label.size * layout.Scale());
         const int wrap = static_cast<int>(std::lround(label.wrapWidth * layout.Scale()));
         const TextTexture* text = _text.Get(label.text, pixelSize, label.bold, wrap, label.alignment);
         if (!text) return;
@@ -572,6 +576,13 @@ void GlRenderer::DrawCanvas() {
         ++_stats.labels;
     };
 
+    // The strip's layers are cut to the column, whole pixels inward.
+    const glm::vec2 columnLow = layout.ToScreen({0.0f, 0.0f});
+    const glm::vec2 columnHigh = layout.ToScreen({CanvasLayout::kWidth, CanvasLayout::kHeight});
+    const int columnX = static_cast<int>(std::ceil(columnLow.x)), columnY = static_cast<int>(std::ceil(columnLow.y));
+    glScissor(columnX, columnY, std::max(0, static_cast<int>(std::floor(columnHigh.x)) - columnX),
+              std::max(0, static_cast<int>(std::floor(columnHigh.y)) - columnY));
+
     // Layer by layer, lowest first: a layer's panels, its widgets, then its labels over them.
     std::size_t nextPanel = 0, nextLabel = 0, nextWidget = 0;
     while (nextPanel < _list.panels.size() || nextLabel < _list.labels.size() || nextWidget < _shownWidgets.size()) {
@@ -579,6 +590,10 @@ void GlRenderer::DrawCanvas() {
         if (nextPanel < _list.panels.size()) layer = _list.panels[nextPanel].layer;
         if (nextLabel < _list.labels.size()) layer = std::min(layer, _list.labels[nextLabel].layer);
         if (nextWidget < _shownWidgets.size()) layer = std::min(layer, _shownWidgets[nextWidget]->layer);
+        if (layer < CanvasLayout::kColumnLayers)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
         if (nextPanel < _list.panels.size() && _list.panels[nextPanel].layer == layer) UseOverlay(OverlayMode::Panel);
         for (; nextPanel < _list.panels.size() && _list.panels[nextPanel].layer == layer; ++nextPanel)
             drawPanel(_list.panels[nextPanel]);
@@ -594,6 +609,7 @@ void GlRenderer::DrawCanvas() {
         for (; nextLabel < _list.labels.size() && _list.labels[nextLabel].layer == layer; ++nextLabel)
             if (_textReady) drawLabel(_list.labels[nextLabel]);
     }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::DrawRect(float x, float y, float width, float height) {

@@ -257,6 +257,13 @@ void GlWidgetPainter::DrawRounded(const glm::vec2& centre, const glm::vec2& size
          std::min(radius * _layout.Scale(), std::min(pixels.x, pixels.y) * 0.5f));
 }
 
+void GlWidgetPainter::TextRecord::Note(const std::string& text, float pixels) {
+    drawn.push_back(text);
+    if (smallestPixels > 0.0f && pixels >= smallestPixels) return;
+    smallestPixels = pixels;
+    smallest = text;
+}
+
 void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre, const glm::vec2& box, float size,
                                bool bold, const glm::vec4& color, int alignment) {
     if (!_text || text.empty() || color.a <= 0.0f) return;
@@ -266,6 +273,11 @@ void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre,
     std::string joined;
     for (const std::string& line : fitted.lines) joined += (joined.empty() ? "" : "\n") + line;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fitted.size * scale)));
+    // Only what shows in the column counts: the strip's other panels are cut away.
+    if (centre.x >= 0.0f && centre.x <= CanvasLayout::kWidth) {
+        _texts.Note(text, fitted.size * scale);
+        if (fitted.overflows) _texts.overflowing.push_back(text);
+    }
     const auto align = static_cast<TextAlignment>(alignment);
     // The cache may drop a texture a queued quad still needs.
     Flush();

@@ -60,6 +60,20 @@ public:
 
     // Widgets drawn since Begin, and the atlas in use (for tests).
     int Drawn() const { return _drawn; }
+
+    // What the texts drawn since ResetTexts came to: the smallest font in pixels and its text,
+    // and the texts that did not fit their boxes at the legible minimum.
+    struct TextRecord {
+        float smallestPixels = 0.0f;  // 0 while no text was drawn
+        std::string smallest;
+        std::vector<std::string> overflowing;
+        // Every text drawn, in drawing order.
+        std::vector<std::string> drawn;
+        void Note(const std::string& text, float pixels);
+    };
+    void ResetTexts() { _texts = {}; }
+    TextRecord& Texts() { return _texts; }
+    const TextRecord& Texts() const { return _texts; }
     const SvgAtlas& Atlas() const { return _atlas; }
     bool HasAtlas() const { return _atlasTexture != 0; }
 
@@ -110,6 +124,7 @@ private:
     int _width = 0, _height = 0;
     GlTextCache* _text = nullptr;
     int _drawn = 0;
+    TextRecord _texts;
 };
 
 }  // namespace quorvale

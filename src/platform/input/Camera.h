@@ -5,6 +5,7 @@
 #include "platform/runtime/Behaviour.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 #include <glm/vec3.hpp>
 
 namespace quorvale {
@@ -12,8 +13,12 @@ namespace quorvale {
 class Camera : public Behaviour {
 public:
     bool orthographic = true;
-    // Half the visible height in world units, for an orthographic camera.
+    // Half the height of the view area in world units, for an orthographic camera.
     float orthographicSize = 8.0f;
+    // The part of the screen the camera frames, as fractions of it from the bottom-left (x, y,
+    // width, height): the camera's position shows at its centre and, for an orthographic camera,
+    // orthographicSize is half its height. Around it the camera sees on at the same scale.
+    glm::vec4 viewArea{0.0f, 0.0f, 1.0f, 1.0f};
     float fieldOfView = 60.0f;  // vertical, degrees, for a perspective camera
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 
 namespace quorvale {
@@ -28,11 +29,18 @@ namespace {
 
 std::atomic<bool> g_quiet{false};
 
+std::shared_ptr<spdlog::sinks::sink>& StderrSink() {
+    static std::shared_ptr<spdlog::sinks::sink> sink = [] {
+        auto created = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        created->set_pattern("[%l] %v");
+        return created;
+    }();
+    return sink;
+}
+
 spdlog::logger& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
-        auto stderrSink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        stderrSink->set_pattern("[%l] %v");
-        auto created = std::make_shared<spdlog::logger>("quorvale", stderrSink);
+        auto created = std::make_shared<spdlog::logger>("quorvale", StderrSink());
         created->set_level(spdlog::level::info);
         created->flush_on(spdlog::level::info);
         return created;
@@ -59,6 +67,18 @@ void Write(spdlog::level::level_enum level, std::string_view raw) {
 void Log::Info(std::string_view text) { Write(spdlog::level::info, text); }
 void Log::Error(std::string_view text) { Write(spdlog::level::err, text); }
 void Log::SetQuiet(bool quiet) { g_quiet = quiet; }
+
+void Log::SetVerbose(bool verbose) {
+    Logger();
+    StderrSink()->set_level(verbose ? spdlog::level::info : spdlog::level::warn);
+}
+
+bool Log::VerboseFromEnvironment() {
+    const char* level = std::getenv("QUORVALE_LOG");
+    if (!level) return false;
+    const std::string_view text(level);
+    return text == "debug" || text == "info";
+}
 
 LogCapture::LogCapture() : _sink(std::make_shared<Sink>()) { Logger().sinks().push_back(_sink); }
 

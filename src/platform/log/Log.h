@@ -25,6 +25,11 @@ void Info(std::string_view text);
 void Error(std::string_view text);
 // Silences stderr output (the capture sinks still receive every line); used by tools that print JSON.
 void SetQuiet(bool quiet);
+// Whether information lines reach stderr (they do unless set otherwise); error lines always do,
+// and the capture sinks receive every line either way.
+void SetVerbose(bool verbose);
+// True when QUORVALE_LOG asks for the detail ("debug" or "info").
+bool VerboseFromEnvironment();
 
 template <class... Args>
 void Info(fmt::format_string<Args...> format, Args&&... args) {

@@ -1,13 +1,16 @@
 #include "platform/native/DesktopPageOpener.h"
+#include "platform/i18n/Translation.h"
 
 #include "platform/log/Log.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace quorvale {
@@ -18,34 +21,43 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 }  // namespace
 
-bool DesktopPageOpener::SpawnDetached(const std::vector<std::string>& argv) {
+bool DesktopPageOpener::SpawnDetached(const std::vector<std::string>& argv, ExitHandler onExit) {
     if (argv.empty()) return false;
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
-    // A child that starts the program in a grandchild and leaves at once, so the program is
-    // adopted by init and never lingers as a zombie of the game.
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
-        const pid_t grandchild = fork();
-        if (grandchild == 0) {
-            setsid();
-            execvp(args[0], args.data());
-            _exit(127);
+        setsid();
+        // Whatever the opener and the programs it starts print is theirs, not the game's.
+        const int nothing = open("/dev/null", O_RDWR);
+        if (nothing >= 0) {
+            dup2(nothing, STDIN_FILENO);
+            dup2(nothing, STDOUT_FILENO);
+            dup2(nothing, STDERR_FILENO);
+            if (nothing > STDERR_FILENO) close(nothing);
         }
-        _exit(grandchild < 0 ? 1 : 0);
+        execvp(args[0], args.data());
+        _exit(127);
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The waiting thread reaps the child, so it never lingers as a zombie of the game.
+    std::thread([child, onExit = std::move(onExit)] {
+        int status = 0;
+        pid_t reaped = 0;
+        while ((reaped = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        const int code = reaped == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (onExit) onExit(code);
+    }).detach();
+    return true;
 }
 
 DesktopPageOpener::DesktopPageOpener(std::string storePageBase, Launcher launcher)
     : _storePageBase(std::move(storePageBase)), _launcher(std::move(launcher)) {
-    assert(IsValidWebAddress(_storePageBase) && "the store page base must be an http(s) address");
+    assert((_storePageBase == kSoftwareCentreBase || IsValidWebAddress(_storePageBase)) &&
+           "the store page base is the software centre's or an http(s) address");
 }
 
 bool DesktopPageOpener::IsValidWebAddress(std::string_view url) {
@@ -102,8 +114,15 @@ bool DesktopPageOpener::OpenWebPage(std::string_view url) {
 }
 
 bool DesktopPageOpener::Open(const std::string& url) {
-    if (_launcher && _launcher({"xdg-open", url})) return true;
+    FailureHandler failed = _onFailure;
+    const auto onExit = [failed, url](int status) {
+        if (status == 0) return;
+        Log::Info("xdg-open could not open {} (status {})", url, status);
+        if (failed) failed(url, status == 127 ? TrNoop("xdg-open is not installed") : TrNoop("no program here opens it"));
+    };
+    if (_launcher && _launcher({"xdg-open", url}, onExit)) return true;
     Log::Error("Could not start xdg-open for {}", url);
+    if (_onFailure) _onFailure(url, TrNoop("xdg-open could not be started"));
     return false;
 }
 

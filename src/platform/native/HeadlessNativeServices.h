@@ -39,6 +39,7 @@ public:
     void OpenWebPage(std::string_view url) override;
     std::string AppPackageId() const override { return _packageId; }
     void Quit() override { ++_quitRequests; }
+    void ShowNotice(std::string_view text) override { _notices.emplace_back(text); }
     bool IsAndroid() const override { return _android; }
     bool Vibrate(std::int64_t milliseconds) override;
     void VibrateDefault() override { ++_defaultVibrations; }
@@ -61,6 +62,7 @@ public:
     const std::vector<std::int64_t>& Vibrations() const { return _vibrations; }
     int DefaultVibrations() const { return _defaultVibrations; }
     int QuitRequests() const { return _quitRequests; }
+    const std::vector<std::string>& Notices() const { return _notices; }
 
 private:
     std::string _packageId;
@@ -73,6 +75,7 @@ private:
     std::vector<std::int64_t> _vibrations;
     int _defaultVibrations = 0;
     int _quitRequests = 0;
+    std::vector<std::string> _notices;
 };
 
 }  // namespace quorvale

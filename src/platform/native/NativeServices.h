@@ -29,8 +29,13 @@ public:
     virtual std::string AppPackageId() const = 0;
     // Asks the application to end.
     virtual void Quit() = 0;
-    // Whether the game runs on the phone platform, where the vibrator is used.
+    // Shows a short notice in the game that goes by itself (what was saved, what failed to open).
+    virtual void ShowNotice(std::string_view text) = 0;
+    // Whether the game runs on the phone platform.
     virtual bool IsAndroid() const = 0;
+    // Whether vibration requests go to a device: the phone's vibrator, the desktop's game
+    // controllers (their rumble).
+    virtual bool CanVibrate() const { return IsAndroid(); }
     // Vibrates for the duration; false when the vibrator refused the request.
     virtual bool Vibrate(std::int64_t milliseconds) = 0;
     // The device's default short vibration.

@@ -9,6 +9,10 @@ class CanvasLayout {
 public:
     static constexpr float kWidth = 750.0f;
     static constexpr float kHeight = 1334.0f;
+    // Canvas layers below this one hold the panel strip (panels side by side, 750 units apart):
+    // they are drawn inside the canvas's column only, so a wide window shows none of the panels
+    // beside the one in view. Overlays, ads and dialogs above them may dim the whole window.
+    static constexpr int kColumnLayers = 4;
 
     // A screen of the given size in any unit (points for input, pixels for drawing).
     CanvasLayout(float screenWidth, float screenHeight);

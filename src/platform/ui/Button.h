@@ -33,7 +33,7 @@ public:
     glm::vec4 textColor{0.20f, 0.24f, 0.36f, 1.0f};
     // Shown under the button (icon buttons tell what they do).
     std::string caption;
-    float captionSize = 24.0f;
+    float captionSize = 25.0f;
     glm::vec4 captionColor{0.20f, 0.24f, 0.36f, 1.0f};
     // Keyboard focus visits lower orders first; equal orders go in reading order.
     int focusOrder = 0;

@@ -34,9 +34,28 @@ std::vector<std::string> TextFit::Wrap(const std::string& text, float width, flo
         std::size_t word = start;
         while (word < end) {
             std::size_t space = std::min(text.find(' ', word), end);
-            const std::string piece = text.substr(word, space - word);
+            std::string piece = text.substr(word, space - word);
             word = space + 1;
             if (piece.empty()) continue;
+            // A word wider than the line (a folder's path) breaks after its slashes.
+            while (measure.Width(piece, size, bold) > width) {
+                std::size_t cut = std::string::npos;
+                for (std::size_t slash = piece.find('/', 1); slash != std::string::npos && slash + 1 < piece.size();
+                     slash = piece.find('/', slash + 1)) {
+                    const std::string head = (line.empty() ? "" : line + " ") + piece.substr(0, slash + 1);
+                    if (measure.Width(head, size, bold) > width) break;
+                    cut = slash + 1;
+                }
+                if (cut == std::string::npos) {
+                    if (line.empty()) break;
+                    lines.push_back(line);
+                    line.clear();
+                    continue;
+                }
+                lines.push_back((line.empty() ? "" : line + " ") + piece.substr(0, cut));
+                line.clear();
+                piece = piece.substr(cut);
+            }
             const std::string joined = line.empty() ? piece : line + " " + piece;
             if (!line.empty() && measure.Width(joined, size, bold) > width) {
                 lines.push_back(line);
@@ -59,7 +78,7 @@ FittedText TextFit::Fit(const std::string& text, const glm::vec2& box, float siz
         fitted.lines = {text};
         return fitted;
     }
-    const float smallest = size * kSmallestShare;
+    const float smallest = std::max(size * kSmallestShare, std::min(size, kMinimumSize));
     for (float at = size; at >= smallest; at *= kShrinkStep) {
         // One line if it fits (explicit breaks kept), else wrapped.
         std::vector<std::string> lines = Wrap(text, box.x, at, bold, measure);
@@ -69,16 +88,10 @@ FittedText TextFit::Fit(const std::string& text, const glm::vec2& box, float siz
             return fitted;
         }
     }
-    // Still too big at the smallest size: keep the wrapping the box's width allows and scale the
-    // whole text down until both the widest line and the lines' height fit.
-    std::vector<std::string> lines = Wrap(text, box.x, smallest, bold, measure);
-    const float widest = Widest(lines, smallest, bold, measure);
-    const float height = static_cast<float>(lines.size()) * smallest * kLineSpacing;
-    float scale = 1.0f;
-    if (widest > box.x) scale = std::min(scale, box.x / widest);
-    if (height > box.y) scale = std::min(scale, box.y / height);
-    fitted.size = smallest * scale;
-    fitted.lines = std::move(lines);
+    // Still too big at the smallest size: the lines the box's width allows at that size, marked.
+    fitted.lines = Wrap(text, box.x, smallest, bold, measure);
+    fitted.size = smallest;
+    fitted.overflows = true;
     return fitted;
 }
 

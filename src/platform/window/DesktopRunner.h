@@ -51,6 +51,8 @@ public:
     void OnKey(KeyCode key, std::function<void()> action) { _keyActions[key] = std::move(action); }
     // What a script's "state FILE" writes, after the frame it is due in.
     void SetStateWriter(std::function<void(const std::filesystem::path&)> writer) { _stateWriter = std::move(writer); }
+    // The window's keyboard, pointer and game controllers.
+    const SdlInputBackend& Devices() const { return _backend; }
     // Ends the run once the current frame is shown; callable from inside a frame.
     void RequestStop() { _quit = true; }
 

@@ -21,6 +21,13 @@ void SdlInputBackend::OpenController(int deviceIndex) {
     if (SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex)) _controllers.push_back({controller, id});
 }
 
+bool SdlInputBackend::Rumble(std::int64_t milliseconds) const {
+    const auto duration = static_cast<Uint32>(std::clamp<std::int64_t>(milliseconds, 0, 10'000));
+    bool rumbled = false;
+    for (const Pad& pad : _controllers) rumbled |= SDL_GameControllerRumble(pad.controller, 0xC000, 0xC000, duration) == 0;
+    return rumbled;
+}
+
 void SdlInputBackend::CloseController(SDL_JoystickID id) {
     auto pad = std::find_if(_controllers.begin(), _controllers.end(), [&](const Pad& p) { return p.id == id; });
     if (pad == _controllers.end()) return;

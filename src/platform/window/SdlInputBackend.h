@@ -50,6 +50,8 @@ public:
     static constexpr float kStickRelease = 0.3f;
     // Controllers open now.
     std::size_t ControllerCount() const { return _controllers.size(); }
+    // Rumbles every open controller for the milliseconds; false when none could.
+    bool Rumble(std::int64_t milliseconds) const;
 
 private:
     struct Finger {

@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <stdlib.h>
@@ -20,19 +22,87 @@ bool IsSet(const char* variable) {
     return value && *value;
 }
 
+// Starts SDL's video with the window's class on X11 and its app id on Wayland, which SDL reads from
+// the environment as it starts; set only meanwhile, so programs the game starts keep their own.
+int InitVideo() {
+    SDL_SetHint(SDL_HINT_APP_NAME, Window::kAppId);
+    const char* variables[] = {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"};
+    bool chosen[2] = {};
+    for (int i = 0; i < 2; ++i) chosen[i] = !std::getenv(variables[i]) && setenv(variables[i], Window::kAppId, 0) == 0;
+    const int status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    for (int i = 0; i < 2; ++i)
+        if (chosen[i]) unsetenv(variables[i]);
+    return status;
+}
+
+// The display the environment names, for messages.
+std::string DisplayName() {
+    std::string name;
+    if (IsSet("DISPLAY")) name = std::string("DISPLAY=") + std::getenv("DISPLAY");
+    if (IsSet("WAYLAND_DISPLAY"))
+        name += (name.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+    return name;
+}
+
 }  // namespace
+
+bool Window::IsRefusedDriver(std::string_view driver, const char* requested) {
+    if (driver != "offscreen" && driver != "dummy") return false;
+    return !requested || driver != requested;
+}
 
 std::optional<std::string> Window::CheckDisplay() {
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return std::string("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
     // Once open, the connection is kept for the window that usually follows, so the display is
     // opened once per process rather than once to look and once to draw.
     if (s_displayHeld) return std::nullopt;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot open the display: ") + SDL_GetError();
+    if (InitVideo() != 0)
+        return "cannot open the display (" + DisplayName() + "): " + SDL_GetError();
+    // Without a reachable display SDL falls back to drivers that draw nowhere: a window nobody
+    // sees. Those are taken only when SDL_VIDEODRIVER asks for them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsRefusedDriver(driver ? driver : "", std::getenv("SDL_VIDEODRIVER"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "cannot open the display (" + DisplayName() + ")";
+    }
     s_displayHeld = true;
     return std::nullopt;
 }
 
 bool Window::s_displayHeld = false;
+
+float Window::ScaleFor(const char* gdkScale, const char* qtScale, float dpi) {
+    const auto parse = [](const char* text) {
+        if (!text || !*text) return 0.0f;
+        char* end = nullptr;
+        const float value = std::strtof(text, &end);
+        return end && *end == '\0' && std::isfinite(value) ? value : 0.0f;
+    };
+    float scale = parse(gdkScale);
+    if (scale <= 0.0f) scale = parse(qtScale);
+    if (scale <= 0.0f && dpi > 0.0f) scale = dpi / 96.0f;
+    if (scale <= 0.0f) return 1.0f;
+    // Quarter steps, so a display a few dots off 96 stays at 1.
+    return std::clamp(std::round(scale * 4.0f) / 4.0f, 1.0f, 4.0f);
+}
+
+glm::ivec2 Window::FitToDisplay(glm::ivec2 points, float scale) {
+    glm::ivec2 size(static_cast<int>(std::lround(points.x * scale)), static_cast<int>(std::lround(points.y * scale)));
+    SDL_Rect usable{};
+    if (scale <= 1.0f || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return size;
+    // A scaled window larger than the desktop shrinks whole, keeping its shape.
+    const double shrink = std::min({1.0, static_cast<double>(usable.w) / size.x, static_cast<double>(usable.h) / size.y});
+    return {static_cast<int>(size.x * shrink), static_cast<int>(size.y * shrink)};
+}
+
+float Window::DisplayScale() {
+    // Wayland scales the window itself; there SDL's points already are the desktop's.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string_view(driver) != "x11") return 1.0f;
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0.0f;
+    return ScaleFor(std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"), dpi);
+}
 
 Window::~Window() {
     Close();
@@ -102,7 +172,7 @@ bool Window::Reopen(int threads, std::string& error) {
 }
 
 bool Window::OpenWindow(const WindowOptions& options, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (InitVideo() != 0) {
         error = std::string("cannot start video: ") + SDL_GetError();
         return false;
     }
@@ -136,11 +206,22 @@ bool Window::OpenWindow(const WindowOptions& options, std::string& error) {
         _window = nullptr;
     }
     if (!_window || !_context) return false;
-    SDL_SetWindowMinimumSize(_window, kMinimumWidth, kMinimumHeight);
+    SDL_SetWindowMinimumSize(_window, options.minimumWidth, options.minimumHeight);
+    SetIcon(options);
     SDL_GL_MakeCurrent(_window, _context);
     _vsync = SDL_GL_SetSwapInterval(1) == 0;
     if (!_vsync) SDL_GL_SetSwapInterval(0);
     return true;
+}
+
+void Window::SetIcon(const WindowOptions& options) {
+    const int side = options.iconSide;
+    if (side <= 0 || options.iconRgba.size() != static_cast<std::size_t>(side) * side * 4) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.iconRgba.data()), side,
+                                                           side, 32, side * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
 }
 
 void Window::Swap() {

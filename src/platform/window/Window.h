@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct SDL_Window;
 
@@ -21,6 +23,12 @@ struct WindowOptions {
     bool fullscreen = false;
     // Where on the desktop, in points; centred unless given.
     std::optional<glm::ivec2> position;
+    // The smallest size the window may be resized to, in points.
+    int minimumWidth = 338;
+    int minimumHeight = 600;
+    // The window's icon: iconSide x iconSide pixels of RGBA with straight alpha; none when empty.
+    std::vector<std::uint8_t> iconRgba;
+    int iconSide = 0;
 };
 
 class Window {
@@ -30,6 +38,8 @@ public:
     // 11 points tall and the dialog's text 16.
     static constexpr int kMinimumWidth = 338;
     static constexpr int kMinimumHeight = 600;
+    // The window's class (X11) and app id (Wayland): the desktop file's name and StartupWMClass.
+    static constexpr const char* kAppId = "com.morbrant.Quorvale";
 
     Window() = default;
     ~Window();
@@ -38,7 +48,20 @@ public:
 
     // Why no window can be opened here (no display named, or the video system refuses), or
     // nothing when one can; then the display stays open for the window to come.
+    // SDL's offscreen and dummy drivers show nothing; they are refused unless SDL_VIDEODRIVER
+    // (`requested`, null when unset) names them.
     static std::optional<std::string> CheckDisplay();
+    static bool IsRefusedDriver(std::string_view driver, const char* requested);
+
+    // The desktop's UI scale from GDK_SCALE, else QT_SCALE_FACTOR, else the display's dots per
+    // inch over 96 (0 when unknown): in quarter steps, 1 to 4.
+    static float ScaleFor(const char* gdkScale, const char* qtScale, float dpi);
+    // That scale for the open display (after CheckDisplay); 1 where the desktop scales windows
+    // itself (Wayland).
+    static float DisplayScale();
+    // A size in points as pixels at the scale; a scaled size beyond the desktop's usable area
+    // is shrunk to fit it, keeping its shape.
+    static glm::ivec2 FitToDisplay(glm::ivec2 points, float scale);
 
     // How many threads Mesa's software rasteriser should draw this many pixels with, on a
     // machine with `cores` cores. By default it starts one a core, and on a small window the
@@ -86,6 +109,7 @@ private:
     static bool s_displayHeld;
     WindowOptions _options;
     int _threads = 0;
+    void SetIcon(const WindowOptions& options);
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +18,8 @@ namespace {
 struct DesktopPageOpenerTest : ::testing::Test {
     std::vector<std::vector<std::string>> launched;
     bool launcherWorks = true;
-    DesktopPageOpener opener{"https://store.example/app?id=", [this](const std::vector<std::string>& argv) {
+    DesktopPageOpener opener{"https://store.example/app?id=",
+                             [this](const std::vector<std::string>& argv, DesktopPageOpener::ExitHandler) {
                                  launched.push_back(argv);
                                  return launcherWorks;
                              }};
@@ -78,8 +81,11 @@ TEST_F(DesktopPageOpenerTest, StorePageIdentifiersArePercentEncodedIntoTheFixedA
 
 TEST_F(DesktopPageOpenerTest, LauncherFailureIsReportedOnce) {
     launcherWorks = false;
+    std::vector<std::string> failed;
+    opener.SetFailureHandler([&](const std::string& address, const std::string&) { failed.push_back(address); });
     EXPECT_FALSE(opener.OpenWebPage("https://example.org"));
     EXPECT_EQ(log.Count(LogLevel::Error, "Could not start xdg-open"), 1);
+    EXPECT_EQ(failed, std::vector<std::string>{"https://example.org"});
 }
 
 TEST(DesktopPageOpenerSpawn, StartsTheProgramWithItsArgumentsUntouched) {
@@ -91,6 +97,26 @@ TEST(DesktopPageOpenerSpawn, StartsTheProgramWithItsArgumentsUntouched) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(std::filesystem::exists(marker));
     EXPECT_FALSE(DesktopPageOpener::SpawnDetached({}));
+}
+
+// The program's exit status arrives from the waiting thread; what it prints goes nowhere, so a
+// failing opener's complaints never reach the game's stderr.
+TEST(DesktopPageOpenerSpawn, ReportsTheExitStatusAndKeepsTheProgramsOutputAway) {
+    for (const auto& [script, expected] : std::vector<std::pair<std::string, int>>{
+             {"echo opener complains >&2; echo and talks; exit 3", 3}, {"exit 0", 0}}) {
+        std::promise<int> status;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(DesktopPageOpener::SpawnDetached({"sh", "-c", script}, [&status](int code) { status.set_value(code); }));
+        auto result = status.get_future();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(result.get(), expected);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    std::promise<int> missing;
+    ASSERT_TRUE(DesktopPageOpener::SpawnDetached({"/nonexistent/opener"}, [&](int code) { missing.set_value(code); }));
+    EXPECT_EQ(missing.get_future().get(), 127);
 }
 
 }  // namespace

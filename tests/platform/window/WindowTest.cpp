@@ -84,3 +84,45 @@ TEST(WindowTest, TheThreadCountLeavesTheEnvironmentAsItWas) {
 
 }  // namespace
 }  // namespace quorvale
+
+namespace quorvale {
+namespace {
+
+// Drivers that show nothing are refused unless SDL_VIDEODRIVER names them.
+TEST(WindowTest, DriversThatShowNothingAreRefusedUnlessAskedFor) {
+    struct Case {
+        const char* driver;
+        const char* requested;
+        bool refused;
+    } cases[] = {
+        {"x11", nullptr, false},       {"wayland", nullptr, false},    {"offscreen", nullptr, true},
+        {"dummy", nullptr, true},      {"offscreen", "x11", true},     {"offscreen", "offscreen", false},
+        {"dummy", "dummy", false},     {"dummy", "offscreen", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Window::IsRefusedDriver(c.driver, c.requested), c.refused)
+            << c.driver << " with " << (c.requested ? c.requested : "(unset)");
+}
+
+TEST(WindowTest, TheDesktopsScaleComesFromGdkThenQtThenTheDpi) {
+    struct Case {
+        const char* gdk;
+        const char* qt;
+        float dpi;
+        float scale;
+    } cases[] = {
+        {nullptr, nullptr, 0.0f, 1.0f},   // nothing known
+        {nullptr, nullptr, 96.0f, 1.0f},  {nullptr, nullptr, 100.0f, 1.0f},  // a few dots off stays at 1
+        {nullptr, nullptr, 192.0f, 2.0f}, {nullptr, nullptr, 144.0f, 1.5f},
+        {"2", nullptr, 96.0f, 2.0f},      {"2", "1.5", 288.0f, 2.0f},        // GDK_SCALE first
+        {"", "1.5", 96.0f, 1.5f},         {"abc", "1.25", 0.0f, 1.25f},      // a bad GDK_SCALE is passed over
+        {"0.5", nullptr, 0.0f, 1.0f},     {"9", nullptr, 0.0f, 4.0f},        // kept within 1 to 4
+        {"2x", nullptr, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Window::ScaleFor(c.gdk, c.qt, c.dpi), c.scale)
+            << (c.gdk ? c.gdk : "-") << " " << (c.qt ? c.qt : "-") << " " << c.dpi;
+}
+
+}  // namespace
+}  // namespace quorvale
