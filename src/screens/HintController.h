@@ -34,6 +34,8 @@ public:
     std::optional<Direction> ArrowShown() const { return _arrowShown; }
     // The model's answer for the board as it stands; nothing while it is on its way or the board moves.
     const std::optional<stages::Hint>& Answer() const { return _answer; }
+    // A search is under way on its own thread.
+    bool Searching() const { return _pending.valid(); }
     bool HintUsed() const { return _hintUsed; }
 
 private:

@@ -198,16 +198,17 @@ TEST(Assist, ALargeSearchAnswersFromItsThreadWhileFramesGoOn) {
     ASSERT_NE(Named(h, "GamePanel"), nullptr);
     Named(h, "GamePanel")->GetComponent<HintController>()->FrameStates = 10;
     h.Game().StartGame();
-    h.RunSeconds(0.76f);
-    int frames = 0;
+    // The frame that asks gives no answer: the search has gone to its thread.
+    for (int i = 0; i < 600 && !Hints(h).Searching() && !Hints(h).Answer(); ++i) h.Step();
+    ASSERT_TRUE(Hints(h).Searching()) << "the search ran on the frame";
+    EXPECT_FALSE(Hints(h).Answer());
     const auto start = std::chrono::steady_clock::now();
     while (!Hints(h).Answer() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
         h.Step();
-        ++frames;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(Hints(h).Answer()) << "no answer from the search thread";
-    EXPECT_GT(frames, 1) << "the search ran on the frame";
+    EXPECT_FALSE(Hints(h).Searching());
     EXPECT_GT(Hints(h).Answer()->states, 10u);
     EXPECT_EQ(Hints(h).Answer()->verdict, stages::Verdict::DeadEnd);
     h.Step();
