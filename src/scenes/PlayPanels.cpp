@@ -71,7 +71,7 @@ EndingController& AddEnding(SceneObject& panel, bool isClear, float timeY) {
 void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
     Backdrop(clear, {375, 700}, {660, 840});
     Words(clear, Tr("Stage cleared!"), {375, 1010}, 68, kGreen, {600, 82});
-    Words(clear, fmt::format(fmt::runtime(Tr("Stage {}")), stage), {375, 935}, 34, kSoftInk);
+    Words(clear, PlayStatus::StageTitle(stage), {375, 935}, 34, kSoftInk);
     EndingController& ending = AddEnding(clear, true, 640);
     auto& stars = Child(clear, "Rating").AddComponent<Sprite>();
     stars.spriteName = EndingController::RatingSprite(0);
