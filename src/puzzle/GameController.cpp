@@ -180,6 +180,28 @@ void GameController::SetGuestRecord(std::string name) { GuestRecordName() = std:
 
 const std::string& GameController::GuestRecord() { return GuestRecordName(); }
 
+namespace {
+// The daily stage and its day. The stage is held weakly: the day belongs to that stage only, so a
+// play-test in between (another guest) records nothing under it.
+struct DailyGuest {
+    std::weak_ptr<const StageDataObject> stage;
+    std::string day;
+};
+DailyGuest& Daily() {
+    static DailyGuest daily;
+    return daily;
+}
+}  // namespace
+
+void GameController::SetGuestDay(std::string day) {
+    Daily() = {day.empty() ? std::weak_ptr<const StageDataObject>() : GuestStage(), std::move(day)};
+}
+
+std::string GameController::GuestDay() {
+    const auto daily = Daily().stage.lock();
+    return daily && daily == GuestStage() ? Daily().day : std::string();
+}
+
 void GameController::AddWall(float x, float z) {
     _wallsAdded.emplace_back(x, z);
     _tempObj = &Engine::Current()->Instantiate(WallPrefab, Position(x, 1.0f, z), glm::quat(1, 0, 0, 0), _transform);
@@ -263,6 +285,9 @@ void GameController::UpdateCoinLeft() {
         // A guest stage has no number: its stars need the base limits, the ones the editor shows.
         UserData::Rating = RatingFor(1, _timer);
         if (!GuestRecord().empty()) StageRecords::RecordCustomClearTime(GuestRecord(), _timer);
+        // The daily stage's best time of the day goes to the player's own leaderboard.
+        if (const std::string day = GuestDay(); !day.empty())
+            if (SocialController* social = SocialController::Instance()) social->ReportDailyTime(day, _timer);
         FinishClear();
         return;
     }

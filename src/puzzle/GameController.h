@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,11 @@ public:
     // this name. Empty for a share code, the daily stage or a play-test.
     static void SetGuestRecord(std::string name);
     static const std::string& GuestRecord();
+    // Marks the guest stage now set as the daily stage of `day` ("YYYY-MM-DD"): its clears keep the
+    // day's best time on the player's own leaderboard. GuestDay is empty while another guest
+    // stage (or none) is played; an empty day unmarks it.
+    static void SetGuestDay(std::string day);
+    static std::string GuestDay();
 
     // Read access for tools, tests and the screens.
     const StageDataObject* Data() const { return _data.get(); }

@@ -10,6 +10,7 @@
 #include "scenes/WidgetKit.h"
 #include "scenes/Panels.h"
 #include "screens/CustomStagesScreen.h"
+#include "screens/DailyStageButton.h"
 #include "screens/LevelController.h"
 #include "screens/LevelItemButton.h"
 #include "platform/ui/Overlay.h"
@@ -221,9 +222,15 @@ void BuildLevelPanel(UiController& ui, SceneObject& canvas, CustomStagesScreen& 
     for (SceneObject* arrow : {&left, &right}) arrow->GetComponent<Button>()->focusOrder = LevelController::ITEM_PER_PAGE;
     levels.ButtonLeft = &left;
     levels.ButtonRight = &right;
-    levels.PageLabel = &Line(panel, "", {375.0f, 345.0f}, 32.0f, kMuted);
+    levels.PageLabel = &Line(panel, "", {375.0f, 360.0f}, 32.0f, kMuted);
 
-    Words(panel, Tr("Clear a stage to open the next one."), {375.0f, 278.0f}, 28.0f, kMuted, {600.0f, 70.0f});
+    Words(panel, Tr("Clear a stage to open the next one."), {375.0f, 300.0f}, 28.0f, kMuted, {680.0f, 64.0f});
+    // Today's daily stage, with its best once cleared: between the grid's notes and the row below.
+    SceneObject& daily = ChildAt(panel, "DailyStageButton");
+    Button& dailyButton = MakeButton(daily, Look::Light, {375.0f, 234.0f}, {416.0f, 64.0f}, Tr("Daily stage"), "", 0);
+    dailyButton.textSize = 26.0f;
+    dailyButton.focusOrder = LevelController::ITEM_PER_PAGE + 2;
+    daily.AddComponent<DailyStageButton>();
     SceneObject& back = ChildAt(panel, "TitleBackButton", {115.0f, 160.0f});
     auto& backButton = back.AddComponent<Button>();
     backButton.size = {104.0f, 104.0f};

@@ -71,7 +71,7 @@ EndingController& AddEnding(SceneObject& panel, bool isClear, float timeY) {
 void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
     Backdrop(clear, {375, 700}, {660, 840});
     Words(clear, Tr("Stage cleared!"), {375, 1010}, 68, kGreen, {600, 82});
-    Words(clear, fmt::format(fmt::runtime(Tr("Stage {}")), stage), {375, 935}, 34, kSoftInk);
+    Words(clear, PlayStatus::StageTitle(stage), {375, 935}, 34, kSoftInk);
     EndingController& ending = AddEnding(clear, true, 640);
     auto& stars = Child(clear, "Rating").AddComponent<Sprite>();
     stars.spriteName = EndingController::RatingSprite(0);
@@ -88,9 +88,9 @@ void BuildClear(SceneObject& clear, PlayStatus& status, int stage) {
     status.ClearHome = &AddButton<HomeButton>(clear, "HomeButton", Look::Icon, {590, 490}, {96, 96}, "icon_home", Tr("Home"));
     if (GameController::PlaysGuestStage()) {
         // A stage of the player's own (or one shared with them) can be passed on from here.
-        AddButton<ShareButton>(clear, "ShareButton", Look::Light, {245, 385}, {220, 80}, Tr("Share"));
-        Label& said = Words(clear, "", {375, 318}, 22, kBlue, {620, 0});
-        Button& copy = MakeButton(Child(clear, "CopyCodeButton"), Look::Light, {505, 385}, {220, 80}, Tr("Copy code"), "", 0);
+        AddButton<ShareButton>(clear, "ShareButton", Look::Light, {245, 360}, {220, 80}, Tr("Share"));
+        Label& said = Words(clear, "", {375, 298}, 22, kBlue, {620, 0});
+        Button& copy = MakeButton(Child(clear, "CopyCodeButton"), Look::Light, {505, 360}, {220, 80}, Tr("Copy code"), "", 0);
         copy.textSize = 28.0f;
         copy.OnClick([&said] {
             const auto guest = GameController::CurrentGuestStage();

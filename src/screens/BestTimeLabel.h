@@ -1,6 +1,7 @@
 #pragma once
 // The stage's best clear time and its three-star limit on the result panel ("best 4.030 · ★★★ ≤ 15 s"),
-// read from the progress store when the panel first shows.
+// read from the progress store when the panel first shows. A guest stage shows its own best: the
+// day's best for the daily stage, the kept best for one of the player's own stages.
 #include "platform/runtime/Behaviour.h"
 
 namespace quorvale {
@@ -15,6 +16,7 @@ public:
     void Update() override;
 
 private:
+    void FillForGuest();
     bool _filled = false;
 };
 

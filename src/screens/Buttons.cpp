@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "progress/UserData.h"
 #include "puzzle/GameController.h"
+#include "screens/DailyStageButton.h"
 #include "screens/EditorSession.h"
 #include "screens/InfoPage.h"
 #include "screens/SceneNames.h"
@@ -39,6 +40,17 @@ void LoadGame() {
     if (SceneNavigator* navigator = SceneNavigator::Instance()) navigator->LoadScene(SceneNames::Game);
 }
 
+// Back to the stage grid, the run on the shipped stages again.
+void BackToGrid() {
+    DailyStageButton::Leave();
+    GameController::SetGuestStage(nullptr);
+    GameController::SetGuestRecord("");
+    GameController::SetGuestDay("");
+    UserData::ShowTitle = true;
+    UiController::OpenAtGrid = true;
+    LoadGame();
+}
+
 void LogEvent(const std::string& event) {
     if (AdsController* ads = AdsController::Instance()) ads->LogEvent(event);
 }
@@ -51,7 +63,13 @@ void PlayButton::OnClickButton() {
 
 void NextButton::OnClickButton() {
     Engine::Current()->Tweens().KillAll();
+    const bool guest = GameController::PlaysGuestStage();
     if (BackToEditor()) return;
+    // A guest stage has no next one: the grid follows it.
+    if (guest) {
+        BackToGrid();
+        return;
+    }
     LoadGame();
 }
 
@@ -83,6 +101,10 @@ void ResetGameButton::Reset() {
 }
 
 void HomeButton::OnClickButton() {
+    if (DailyStageButton::IsPlayedFromGrid()) {
+        BackToGrid();
+        return;
+    }
     if (BackToEditor()) return;
     UserData::ShowTitle = true;
     LoadGame();

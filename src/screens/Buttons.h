@@ -12,7 +12,9 @@ protected:
     void OnClickButton() override;
 };
 
-// Loads the game scene again; the clear has already moved the current stage on.
+// Loads the game scene again; the clear has already moved the current stage on. After a guest
+// stage (a daily, shared or own stage) it opens the stage grid, back on the shipped stages; after
+// a play-test, the editor.
 class NextButton : public ButtonAssisstant {
 protected:
     void OnClickButton() override;
@@ -45,7 +47,7 @@ private:
     bool _done = false;
 };
 
-// Back to the title panels through a reload.
+// Back to the title panels through a reload; to the stage grid from the daily stage chosen there.
 class HomeButton : public ButtonAssisstant {
 protected:
     void OnClickButton() override;

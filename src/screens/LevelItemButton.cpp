@@ -1,5 +1,7 @@
 #include "screens/LevelItemButton.h"
 
+#include "screens/DailyStageButton.h"
+
 #include "core/Stage.h"
 #include "platform/render/Label.h"
 #include "platform/runtime/SceneObject.h"
@@ -53,6 +55,8 @@ void LevelItemButton::UpdateValue(int level) {
 void LevelItemButton::LateUpdate() { ShadeByState(_button, _sprite); }
 
 void LevelItemButton::OnClickButton() {
+    // A shipped stage chosen on the grid ends a daily stage chosen there.
+    DailyStageButton::Leave();
     UserData::ChooseStage(_level);
     if (LevelController* levels = LevelController::Instance()) levels->ShowLoadingUI();
 }

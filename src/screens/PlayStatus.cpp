@@ -8,9 +8,11 @@
 #include "platform/ui/UiSystem.h"
 #include "puzzle/GameController.h"
 #include "screens/ButtonAssisstant.h"
+#include "screens/EditorSession.h"
 #include "screens/PauseMenu.h"
 #include "screens/SceneNavigator.h"
 #include "screens/UiController.h"
+#include "services/DailyDate.h"
 
 #include <fmt/format.h>
 
@@ -40,6 +42,13 @@ bool Shortcut(KeyCode key, ButtonAssisstant* button) {
 
 }  // namespace
 
+std::string PlayStatus::StageTitle(int stage) {
+    if (!GameController::PlaysGuestStage()) return fmt::format(fmt::runtime(Tr("Stage {}")), stage);
+    if (const std::string day = GameController::GuestDay(); !day.empty()) return DailyDate::Title(day);
+    if (!GameController::GuestRecord().empty()) return GameController::GuestRecord();
+    return EditorSession::Get().testing ? Tr("Play-test") : Tr("Shared stage");
+}
+
 double PlayStatus::SecondsToNextTenth(double seconds) {
     // "{:.1f}" changes where the time crosses a half tenth.
     const double next = (std::floor(seconds * 10.0 + 0.5) + 0.5) / 10.0;
@@ -51,7 +60,7 @@ void PlayStatus::Update() {
     if (!game) return;
     if (_stagePlayed == 0) _stagePlayed = game->CurrentStage;
 
-    if (StageLabel) StageLabel->text = fmt::format(fmt::runtime(Tr("Stage {}")), _stagePlayed);
+    if (StageLabel) StageLabel->text = StageTitle(_stagePlayed);
     if (CoinsLabel) CoinsLabel->text = fmt::format(fmt::runtime(TrN("\u25CF {} left", "\u25CF {} left", static_cast<unsigned long>(game->TargetCoin() - game->CurrentCoin()))),
                                              game->TargetCoin() - game->CurrentCoin());
     if (TimeLabel) TimeLabel->text = fmt::format("{:.1f} s", game->Timer());

@@ -32,6 +32,10 @@ public:
 
     void Update() override;
 
+    // The name of the stage played, for the bar and the result: "Stage N" for a shipped stage, the
+    // daily stage's day, the name of one of the player's own stages, or what the guest stage is.
+    static std::string StageTitle(int stage);
+
     // Seconds until the clock's text (tenths of a second) next changes while it runs from `seconds`.
     static double SecondsToNextTenth(double seconds);
 

@@ -14,6 +14,16 @@ void UiController::Start() {
     Show(Title);
     Show(Setting);
     Show(Level);
+    if (OpenAtGrid) {
+        // Where ShowLevelUI slides the strip to, at once.
+        OpenAtGrid = false;
+        auto shift = [](SceneObject* object) {
+            object->GetTransform().SetLocalPositionX(object->GetTransform().LocalPosition().x - MOVE_DISTANCE);
+        };
+        if (!Title.empty()) shift(Title.front());
+        for (SceneObject* object : Setting) shift(object);
+        for (SceneObject* object : Level) shift(object);
+    }
 }
 
 UiController::Strip UiController::StripShown() const {

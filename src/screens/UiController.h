@@ -12,6 +12,10 @@ public:
     static constexpr float MOVE_DISTANCE = 750.0f;
     static constexpr float MOVE_TIME = 0.25f;
 
+    // The next game scene that shows the menus opens on the stage grid, not the title (back from a
+    // stage chosen there); it is taken when that scene starts.
+    static inline bool OpenAtGrid = false;
+
     std::vector<SceneObject*> Title;
     std::vector<SceneObject*> Level;
     std::vector<SceneObject*> Setting;

@@ -7,6 +7,7 @@
 #include "platform/runtime/Engine.h"
 #include "progress/UserData.h"
 #include "services/Config.h"
+#include "services/DailyDate.h"
 #include "services/Ultility.h"
 
 #include <cstdio>
@@ -23,7 +24,10 @@ std::map<int, SocialController::GetRanking>& RankingListeners() {
     return listeners;
 }
 
-constexpr int kRowsShown = 12;
+// Rows of times on the panel, the daily stage's heading and days included.
+constexpr std::size_t kRowsShown = 12;
+// Days before today whose daily best is shown.
+constexpr std::size_t kEarlierDays = 3;
 
 std::string SecondsText(double seconds) {
     char text[32];
@@ -63,6 +67,12 @@ void SocialController::ReportStageTime(int stage, double seconds) {
     if (!Leaderboard().ReportStageTime(stage, seconds)) Log::Info("Failed to report the time of stage {}", stage);
 }
 
+void SocialController::ReportDailyTime(const std::string& day, double seconds) {
+    if (!Leaderboard().ReportDailyTime(day, seconds)) Log::Info("Failed to report the time of the daily stage {}", day);
+}
+
+std::optional<double> SocialController::BestDailyTime(const std::string& day) { return Leaderboard().BestDailyTime(day); }
+
 std::vector<std::string> SocialController::ComposeLines() {
     std::vector<std::string> lines;
     const std::vector<StageTime> times = Leaderboard().BestTimes();
@@ -76,11 +86,24 @@ std::vector<std::string> SocialController::ComposeLines() {
     }
     double total = 0.0;
     for (const StageTime& time : times) total += time.seconds;
+    // The daily stage: today's best, then the latest days before it that have one.
+    const std::string today = DailyDate::Today();
+    std::vector<std::string> daily;
+    daily.push_back(Tr("Daily stage"));
+    const auto todayBest = Leaderboard().BestDailyTime(today);
+    daily.push_back(fmt::format(fmt::runtime(Tr("Today, {}")), DailyDate::Shown(today)) + "\t" +
+                    (todayBest ? SecondsText(*todayBest) : std::string(Tr("not cleared yet"))));
+    const std::vector<DailyTime> days = Leaderboard().BestDailyTimes();
+    for (auto day = days.rbegin(); day != days.rend() && daily.size() < 2 + kEarlierDays; ++day)
+        if (day->day != today && DailyDate::IsDay(day->day))
+            daily.push_back(DailyDate::Shown(day->day) + "\t" + SecondsText(day->seconds));
     // The most recent stages the player reached are the interesting ones: the last rows.
-    const std::size_t first = times.size() > kRowsShown ? times.size() - kRowsShown : 0;
+    const std::size_t stageRows = kRowsShown - daily.size();
+    const std::size_t first = times.size() > stageRows ? times.size() - stageRows : 0;
     for (std::size_t i = first; i < times.size(); ++i)
         lines.push_back(fmt::format(fmt::runtime(Tr("Stage {}")), times[i].stage) + "\t" + SecondsText(times[i].seconds));
     if (times.empty()) lines.push_back(Tr("No best times yet: clear a stage"));
+    lines.insert(lines.end(), daily.begin(), daily.end());
     lines.push_back(fmt::format(fmt::runtime(Tr("Stages cleared: {} / {} \u00b7 Stars: {}")), cleared, UserData::MAX_STAGE,
                                 stars));
     const auto score = Leaderboard().BestScore(Config::Leaderboard_id);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,11 @@ public:
     void ReportScore(std::int64_t score, std::int32_t type);
     // Keeps the stage's best time (the lower one stays).
     void ReportStageTime(int stage, double seconds);
-    // Shows the leaderboard panel: best times per stage and the player's totals; its Close button
+    // Keeps the best time of the daily stage of `day` ("YYYY-MM-DD"; the lower one stays).
+    void ReportDailyTime(const std::string& day, double seconds);
+    std::optional<double> BestDailyTime(const std::string& day);
+    // Shows the leaderboard panel: best times per stage, the daily stage's best today and on the
+    // last days before, and the player's totals; its Close button
     // (or a second call to HideLeaderboard) removes it.
     void ShowLeaderboard();
     void HideLeaderboard();

@@ -7,6 +7,8 @@
 #include "puzzle/GameController.h"
 #include "screens/InfoPage.h"
 #include "screens/Buttons.h"
+#include "screens/DailyStageButton.h"
+#include "support/StageSketch.h"
 #include "services/Config.h"
 #include "services/SocialController.h"
 
@@ -81,6 +83,66 @@ TEST_F(ScreensTest, HomeLeadsToTheTitleAfterTheReload) {
     h.RunSeconds(1.0f);
     EXPECT_FALSE(h.Game().IsStarted());
 }
+
+// After a guest stage: Next always leads to the stage grid, back on the shipped stages (a guest
+// stage has no next one; it replayed before); Home from the daily stage chosen on the grid goes
+// back to the grid too, and from a guest given on the command line to the title, the guest kept.
+struct GuestEndCase {
+    const char* name;
+    bool fromGrid;
+    const char* button;
+    UiController::Strip shown;
+    bool guestKept;
+};
+
+class GuestEnd : public ScreensTest, public ::testing::WithParamInterface<GuestEndCase> {
+protected:
+    void TearDown() override {
+        GameController::SetGuestStage(nullptr);
+        GameController::SetGuestDay("");
+        DailyStageButton::SetMaker(nullptr);
+    }
+};
+
+TEST_P(GuestEnd, NextOrHomeLeadsWhereTheGuestStageCameFrom) {
+    const GuestEndCase& c = GetParam();
+    std::string error;
+    const auto guest = std::make_shared<const StageDataObject>(*StageDataObject::Decode(SketchStage(kClearBoard), error));
+    std::vector<std::string> daysMade;
+    DailyStageButton::SetMaker([&](const std::string& day, std::string&) {
+        daysMade.push_back(day);
+        return guest;
+    });
+    if (c.fromGrid) {
+        Open(kClearBoard, 3, false);
+        ButtonOn(*Ui().Level.front(), "DailyStageButton").Click();
+        h.Step();
+        ASSERT_EQ(daysMade.size(), 1u);
+        EXPECT_EQ(GameController::GuestDay(), daysMade[0]);
+        h.RunSeconds(1.5f);
+    } else {
+        GameController::SetGuestStage(guest);
+        Open(kClearBoard, 3, true);
+    }
+    ASSERT_EQ(GameController::CurrentGuestStage(), guest);
+    Finish();
+    ASSERT_EQ(h.Game().State(), GameController::StageState::Cleared);
+    ButtonOn(*Ui().Clear.front(), c.button).Click();
+    h.Step();
+    h.RunSeconds(0.5f);
+    EXPECT_EQ(Ui().StripShown(), c.shown);
+    EXPECT_FALSE(h.Game().IsStarted());
+    EXPECT_EQ(GameController::PlaysGuestStage(), c.guestKept);
+    EXPECT_EQ(UserData::GetCurrentStage(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guests, GuestEnd,
+    ::testing::Values(GuestEndCase{"DailyFromGridNext", true, "NextButton", UiController::Strip::Level, false},
+                      GuestEndCase{"DailyFromGridHome", true, "HomeButton", UiController::Strip::Level, false},
+                      GuestEndCase{"GivenNext", false, "NextButton", UiController::Strip::Level, false},
+                      GuestEndCase{"GivenHome", false, "HomeButton", UiController::Strip::Title, true}),
+    [](const ::testing::TestParamInfo<GuestEndCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ScreensTest, ADisabledButtonIsSilentAndInert) {
     Open(kClearBoard, 3, true);

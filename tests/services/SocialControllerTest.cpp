@@ -7,6 +7,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "progress/UserData.h"
+#include "services/DailyDate.h"
 #include "services/SocialController.h"
 #include "services/Ultility.h"
 #include "support/TempDir.h"
@@ -90,15 +91,41 @@ TEST_F(SocialControllerTest, LeaderboardShowsBestTimesAndTotalsAndCloses) {
     Social().ShowLeaderboard();
     ASSERT_TRUE(Social().IsLeaderboardShowing());
     const auto& lines = view->lines;
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Stage 1\t2.25 s");
-    EXPECT_EQ(lines[1], "Stages cleared: 1 / " + std::to_string(STAGE_COUNT) + " \u00b7 Stars: 3");
-    EXPECT_EQ(lines[2], "Best times total: 2.25 s \u00b7 Score: 300");
+    EXPECT_EQ(lines[1], "Daily stage");
+    EXPECT_EQ(lines[2], "Today, " + DailyDate::Shown(DailyDate::Today()) + "\tnot cleared yet");
+    EXPECT_EQ(lines[3], "Stages cleared: 1 / " + std::to_string(STAGE_COUNT) + " \u00b7 Stars: 3");
+    EXPECT_EQ(lines[4], "Best times total: 2.25 s \u00b7 Score: 300");
     EXPECT_EQ(Social().LeaderboardLines(), lines);
     ASSERT_TRUE(view->onClose);
     view->onClose();
     EXPECT_FALSE(Social().IsLeaderboardShowing());
     Social().View = nullptr;
+}
+
+// The daily stage's rows: today's best first, then the latest earlier days (at most three), newest
+// first; the stage rows give way so that the panel keeps its height. The days' times are not in the
+// stages' total.
+TEST_F(SocialControllerTest, LeaderboardShowsTodaysDailyBestAndTheLatestDaysBefore) {
+    const std::string today = DailyDate::Today();
+    for (const char* day : {"2001-01-05", "2001-01-09", "2000-12-31", "2001-01-07", "not a day", "2001-01-08"})
+        Social().ReportDailyTime(day, 20.0);
+    Social().ReportDailyTime("2001-01-09", 12.5);
+    Social().ReportDailyTime("2001-01-09", 13.0);
+    Social().ReportDailyTime(today, 7.25);
+    for (int stage = 1; stage <= 14; ++stage) Social().ReportStageTime(stage, 1.0);
+    Social().ShowLeaderboard();
+    const auto& lines = Social().LeaderboardLines();
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "Stage 8\t1.00 s") << "the last seven stages";
+    EXPECT_EQ(lines[6], "Stage 14\t1.00 s");
+    const std::vector<std::string> daily(lines.begin() + 7, lines.begin() + 12);
+    EXPECT_EQ(daily, (std::vector<std::string>{"Daily stage", "Today, " + DailyDate::Shown(today) + "\t7.25 s",
+                                               "9 Jan\t12.50 s", "8 Jan\t20.00 s", "7 Jan\t20.00 s"}));
+    EXPECT_EQ(lines[13], "Best times total: 14.00 s");
+    EXPECT_EQ(Social().BestDailyTime("2001-01-09"), 12.5) << "only a better time replaces the day's best";
+    EXPECT_EQ(LocalLeaderboard(data.Path()).BestDailyTime(today), 7.25) << "kept in the file";
 }
 
 TEST_F(SocialControllerTest, ShareTextFollowsTheScreenshotFileAndGoesToTheClipboard) {

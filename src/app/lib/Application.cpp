@@ -36,7 +36,9 @@
 #include "puzzle/model/StageChecker.h"
 #include "scenes/GameScene.h"
 #include "scenes/TitleScene.h"
+#include "screens/DailyStageButton.h"
 #include "screens/EditorSession.h"
+#include "services/DailyDate.h"
 #include "services/HouseAdNetwork.h"
 #include "services/Ultility.h"
 
@@ -461,7 +463,11 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
             return 2;
         }
         GameController::SetGuestStage(stage);
+        // The daily stage's clears keep the day's best time.
+        if (options.daily) GameController::SetGuestDay(options.daily->empty() ? DailyDate::Today() : *options.daily);
     }
+    // The stage grid's Daily stage is made by the stage generator.
+    DailyStageButton::SetMaker(DailyStageOf);
     if (options.edit) {
         std::string error;
         if (!EditorSession::OpenAtStart(options.editFile, error)) {

@@ -54,6 +54,17 @@ std::optional<SharedStageFile> StageFileOfCode(const std::string& code, const st
 
 bool IsDayText(const std::string& text) { return stages::ParseDay(text).has_value(); }
 
+std::shared_ptr<const StageDataObject> DailyStageOf(const std::string& dayText, std::string& error) {
+    const auto day = stages::ParseDay(dayText);
+    if (!day) {
+        error = "give the day as YYYY-MM-DD, 1970 or later";
+        return nullptr;
+    }
+    auto stage = stages::DailyStage(*day, error);
+    if (!stage) return nullptr;
+    return std::make_shared<const StageDataObject>(std::move(stage->data));
+}
+
 std::optional<SharedStageFile> StageFileOfDay(const std::string& dayText, std::string& error) {
     const auto day = dayText.empty() ? std::optional(stages::TodayUtc()) : stages::ParseDay(dayText);
     if (!day) {

@@ -8,6 +8,8 @@
 
 namespace quorvale {
 
+struct StageDataObject;
+
 // A stage file to play: the kept one, or a temporary one that goes with the last copy of this.
 class SharedStageFile {
 public:
@@ -30,5 +32,8 @@ std::optional<SharedStageFile> StageFileOfCode(const std::string& code, const st
 // The daily stage of "YYYY-MM-DD", or of today (UTC) when the text is empty.
 std::optional<SharedStageFile> StageFileOfDay(const std::string& day, std::string& error);
 bool IsDayText(const std::string& text);
+// The daily stage of "YYYY-MM-DD" to play in this run; nothing, with the reason, when the day is
+// not one or the generator failed.
+std::shared_ptr<const StageDataObject> DailyStageOf(const std::string& day, std::string& error);
 
 }  // namespace quorvale

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -22,7 +24,16 @@ constexpr std::chrono::milliseconds kCloseBusyTimeout{300};
 
 constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS scores (board TEXT PRIMARY KEY, score INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS stage_times (stage INTEGER PRIMARY KEY, seconds REAL NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS stage_times (stage INTEGER PRIMARY KEY, seconds REAL NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS daily_times (day TEXT PRIMARY KEY, seconds REAL NOT NULL);";
+
+// The board's tables and the columns this build reads of each.
+constexpr const char* kTables[] = {"scores", "stage_times", "daily_times"};
+const std::vector<std::string>& ColumnsOf(const std::string& table) {
+    static const std::map<std::string, std::vector<std::string>> columns = {
+        {"scores", {"board", "score"}}, {"stage_times", {"stage", "seconds"}}, {"daily_times", {"day", "seconds"}}};
+    return columns.at(table);
+}
 
 bool IsDamage(int code) {
     const int primary = code & 0xff;
@@ -93,6 +104,7 @@ void LocalLeaderboard::Close() {
     _path.clear();
     _scores.clear();
     _times.clear();
+    _dailyTimes.clear();
 }
 
 bool LocalLeaderboard::Open(const fs::path& file, std::string& why, bool& damaged) {
@@ -129,22 +141,30 @@ bool LocalLeaderboard::Open(const fs::path& file, std::string& why, bool& damage
     if (int rc = Query(_db, "PRAGMA user_version", [&version](sqlite3_stmt* s) { version = sqlite3_column_int(s, 0); });
         rc != SQLITE_OK)
         return fail(rc);
-    if (version > SCHEMA_VERSION) return fail(SQLITE_OK, "written by a newer version of the game (layout " +
-                                                             std::to_string(version) + ")");
+    std::vector<std::string> tables;
+    if (version > SCHEMA_VERSION) {
+        // A newer game's file: what this build knows of it is read, and the file is never written.
+        if (!FindTables(true, tables, why)) return fail(SQLITE_OK, why);
+        if (int rc = ReadRows(tables); rc != SQLITE_OK) return fail(rc);
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+        Log::Error("Leaderboard {} was written by a newer version of the game (layout {}); its times are shown as they "
+                   "are, and this run keeps new ones in memory",
+                   file.string(), version);
+        return true;
+    }
 
-    // Only the board's two tables (and their keys' indexes) may be there: a trigger or view could
-    // run anything at the first write.
+    // Only the board's tables (and their keys' indexes) may be there: a trigger or view could run
+    // anything at the first write.
     std::string foreign;
-    std::set<std::string> tables;
     if (int rc = Query(_db, "SELECT type, name, tbl_name FROM sqlite_schema",
                        [&](sqlite3_stmt* s) {
                            const std::string kind = Text(s, 0), name = Text(s, 1), table = Text(s, 2);
-                           const bool known = table == "scores" || table == "stage_times";
-                           if (kind == "table" && known) {
-                               tables.insert(name);
-                           } else if (!(kind == "index" && known && name.rfind("sqlite_autoindex_", 0) == 0)) {
-                               if (foreign.empty()) foreign = kind + " " + name.substr(0, 60);
-                           }
+                           const bool known = std::find(std::begin(kTables), std::end(kTables), table) != std::end(kTables);
+                           if ((kind == "table" && known && name == table) ||
+                               (kind == "index" && known && name.rfind("sqlite_autoindex_", 0) == 0))
+                               return;
+                           if (foreign.empty()) foreign = kind + " " + name.substr(0, 60);
                        });
         rc != SQLITE_OK)
         return fail(rc);
@@ -152,26 +172,17 @@ bool LocalLeaderboard::Open(const fs::path& file, std::string& why, bool& damage
         damaged = true;
         return fail(SQLITE_CORRUPT, "not a leaderboard: it holds the " + foreign);
     }
-    const std::pair<const char*, std::vector<std::string>> shapes[] = {{"scores", {"board", "score"}},
-                                                                      {"stage_times", {"stage", "seconds"}}};
-    for (const auto& [table, columns] : shapes) {
-        if (!tables.count(table)) continue;
-        std::set<std::string> found;
-        const std::string sql = std::string("PRAGMA table_info(") + table + ")";
-        Query(_db, sql.c_str(), [&found](sqlite3_stmt* s) { found.insert(Text(s, 1)); });
-        for (const std::string& column : columns)
-            if (!found.count(column)) {
-                damaged = true;
-                return fail(SQLITE_CORRUPT, std::string("not a leaderboard: its ") + table + " table has no " + column +
-                                                " column");
-            }
+    if (!FindTables(false, tables, why)) {
+        damaged = true;
+        return fail(SQLITE_CORRUPT, why);
     }
-    // Files of layout 0 (before the version was kept) hold the same tables: they only get the number.
     if (sqlite3_exec(_db,
                      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA journal_size_limit = 32768;",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sqlite3_extended_errcode(_db));
-    if (version < SCHEMA_VERSION || tables.size() < 2) {
+    // Files of layout 0 (before the version was kept) hold the first two tables, as layout 1 does:
+    // the tables they lack are added and the number set, keeping every row.
+    if (version < SCHEMA_VERSION || tables.size() < std::size(kTables)) {
         const std::string migrate =
             std::string("BEGIN IMMEDIATE;") + kCreateTables + "PRAGMA user_version = " + std::to_string(SCHEMA_VERSION) +
             "; COMMIT;";
@@ -182,23 +193,54 @@ bool LocalLeaderboard::Open(const fs::path& file, std::string& why, bool& damage
             return fail(rc, why);
         }
     }
-    if (int rc = Query(_db, "SELECT board, score FROM scores",
-                       [this](sqlite3_stmt* s) { _scores[Text(s, 0)] = sqlite3_column_int64(s, 1); });
-        rc != SQLITE_OK)
-        return fail(rc);
-    if (int rc = Query(_db, "SELECT stage, seconds FROM stage_times",
-                       [this](sqlite3_stmt* s) { _times[sqlite3_column_int(s, 0)] = sqlite3_column_double(s, 1); });
-        rc != SQLITE_OK)
-        return fail(rc);
+    if (int rc = ReadRows(tables); rc != SQLITE_OK) return fail(rc);
     sqlite3_busy_timeout(_db, static_cast<int>(BUSY_TIMEOUT.count()));
     _path = file;
     return true;
+}
+
+bool LocalLeaderboard::FindTables(bool lenient, std::vector<std::string>& usable, std::string& why) {
+    usable.clear();
+    for (const char* table : kTables) {
+        bool present = false;
+        const std::string sql = std::string("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = '") + table + "'";
+        Query(_db, sql.c_str(), [&present](sqlite3_stmt*) { present = true; });
+        if (!present) continue;
+        std::set<std::string> found;
+        const std::string info = std::string("PRAGMA table_info(") + table + ")";
+        Query(_db, info.c_str(), [&found](sqlite3_stmt* s) { found.insert(Text(s, 1)); });
+        const auto& columns = ColumnsOf(table);
+        const auto missing = std::find_if(columns.begin(), columns.end(), [&found](const std::string& c) { return !found.count(c); });
+        if (missing == columns.end()) {
+            usable.push_back(table);
+        } else if (!lenient) {
+            why = std::string("not a leaderboard: its ") + table + " table has no " + *missing + " column";
+            return false;
+        }
+    }
+    return true;
+}
+
+int LocalLeaderboard::ReadRows(const std::vector<std::string>& tables) {
+    auto has = [&tables](const char* table) { return std::find(tables.begin(), tables.end(), table) != tables.end(); };
+    int rc = SQLITE_OK;
+    if (has("scores"))
+        rc = Query(_db, "SELECT board, score FROM scores",
+                   [this](sqlite3_stmt* s) { _scores[Text(s, 0)] = sqlite3_column_int64(s, 1); });
+    if (rc == SQLITE_OK && has("stage_times"))
+        rc = Query(_db, "SELECT stage, seconds FROM stage_times",
+                   [this](sqlite3_stmt* s) { _times[sqlite3_column_int(s, 0)] = sqlite3_column_double(s, 1); });
+    if (rc == SQLITE_OK && has("daily_times"))
+        rc = Query(_db, "SELECT day, seconds FROM daily_times",
+                   [this](sqlite3_stmt* s) { _dailyTimes[Text(s, 0)] = sqlite3_column_double(s, 1); });
+    return rc;
 }
 
 bool LocalLeaderboard::Commit() {
     if (!_db) {
         _pendingScores.clear();
         _pendingTimes.clear();
+        _pendingDailyTimes.clear();
         return true;
     }
     if (UnsavedReports() == 0) return true;
@@ -234,10 +276,21 @@ bool LocalLeaderboard::Commit() {
                 sqlite3_bind_double(s, 2, seconds);
             });
     }
+    for (const auto& pending : _pendingDailyTimes) {
+        const std::string& day = pending.first;
+        const double seconds = pending.second;
+        run("INSERT INTO daily_times (day, seconds) VALUES (?1, ?2) "
+            "ON CONFLICT(day) DO UPDATE SET seconds = min(seconds, excluded.seconds)",
+            [&](sqlite3_stmt* s) {
+                sqlite3_bind_text(s, 1, day.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(s, 2, seconds);
+            });
+    }
     if (ok) ok = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
         _pendingScores.clear();
         _pendingTimes.clear();
+        _pendingDailyTimes.clear();
         sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         if (!_reportedFailure.empty()) Log::Info("Leaderboard {} saved the reports it held", _path.string());
         _reportedFailure.clear();
@@ -275,6 +328,17 @@ bool LocalLeaderboard::ReportStageTime(int stage, double seconds) {
     return true;
 }
 
+bool LocalLeaderboard::ReportDailyTime(const std::string& day, double seconds) {
+    auto keep = [seconds](std::map<std::string, double>& map, const std::string& key) {
+        auto [at, added] = map.try_emplace(key, seconds);
+        if (!added) at->second = std::min(at->second, seconds);
+    };
+    keep(_dailyTimes, day);
+    keep(_pendingDailyTimes, day);
+    Commit();
+    return true;
+}
+
 std::optional<std::int64_t> LocalLeaderboard::BestScore(const std::string& leaderboardId) const {
     const auto found = _scores.find(leaderboardId);
     if (found == _scores.end()) return std::nullopt;
@@ -285,6 +349,18 @@ std::vector<StageTime> LocalLeaderboard::BestTimes() const {
     std::vector<StageTime> times;
     for (const auto& [stage, seconds] : _times) times.push_back({stage, seconds});
     return times;
+}
+
+std::vector<DailyTime> LocalLeaderboard::BestDailyTimes() const {
+    std::vector<DailyTime> times;
+    for (const auto& [day, seconds] : _dailyTimes) times.push_back({day, seconds});
+    return times;
+}
+
+std::optional<double> LocalLeaderboard::BestDailyTime(const std::string& day) const {
+    const auto found = _dailyTimes.find(day);
+    if (found == _dailyTimes.end()) return std::nullopt;
+    return found->second;
 }
 
 }  // namespace quorvale

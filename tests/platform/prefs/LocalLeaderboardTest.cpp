@@ -119,9 +119,73 @@ INSTANTIATE_TEST_SUITE_P(
                          ";CREATE TRIGGER t AFTER INSERT ON stage_times BEGIN DELETE FROM stage_times; END"),
                  true, 0.0},
         FileCase{"Fifo", [](const fs::path& file) { mkfifo(file.c_str(), 0600); }, true, 0.0},
-        // A newer game's file is left alone: the board plays in memory.
-        FileCase{"Newer", WithSql(std::string(kFirstLayout) + ";PRAGMA user_version = 9"), false, 0.0}),
+        // A newer game's file is only read: its times show, and the board plays in memory.
+        FileCase{"Newer", WithSql(std::string(kFirstLayout) + ";PRAGMA user_version = 9"), false, 14.5}),
     [](const ::testing::TestParamInfo<FileCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A file the previous layout's game wrote (stage times and a score, no daily times): it opens with
+// its rows, takes daily times, and has them and the old rows at the next start.
+TEST(LeaderboardLayoutTest, AFileOfTheFirstLayoutKeepsItsRowsAndGainsDailyTimes) {
+    test::TempDir dir;
+    const fs::path file = dir / LocalLeaderboard::kFileName;
+    fs::copy_file(fs::path(QUORVALE_FIXTURES) / "leaderboard" / "layout-1.sqlite3", file);
+    ASSERT_EQ(test::SqliteProbe(file).Value("PRAGMA user_version"), "1");
+    LogCapture capture;
+    const std::vector<StageTime> old{{1, 3.7665624618530273437}, {2, 5.25}};
+    {
+        LocalLeaderboard board(dir.Path());
+        ASSERT_EQ(board.Path(), file);
+        EXPECT_EQ(board.BestTimes(), old);
+        EXPECT_EQ(board.BestScore("dribbet_leaderboard_1"), 120);
+        EXPECT_TRUE(board.BestDailyTimes().empty());
+        board.ReportDailyTime("2026-12-26", 9.5);
+        board.ReportDailyTime("2026-12-25", 11.0);
+        board.ReportDailyTime("2026-12-26", 10.0);
+        EXPECT_EQ(board.UnsavedReports(), 0u);
+    }
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+    test::SqliteProbe probe(file);
+    EXPECT_EQ(probe.Value("PRAGMA user_version"), std::to_string(LocalLeaderboard::SCHEMA_VERSION));
+    EXPECT_EQ(probe.IntegrityCheck(), "ok");
+    LocalLeaderboard reopened(dir.Path());
+    EXPECT_EQ(reopened.BestTimes(), old);
+    EXPECT_EQ(reopened.BestScore("dribbet_leaderboard_1"), 120);
+    EXPECT_EQ(reopened.BestDailyTimes(), (std::vector<DailyTime>{{"2026-12-25", 11.0}, {"2026-12-26", 9.5}}));
+}
+
+// A newer game's file, with a table and a column this build does not know: its known rows are shown,
+// new reports are kept for the run, and the file is not written.
+TEST(LeaderboardLayoutTest, ANewerGamesFileIsReadButNeverWritten) {
+    test::TempDir dir;
+    const fs::path file = dir / LocalLeaderboard::kFileName;
+    ASSERT_TRUE(test::SqliteProbe::Create(file).Execute(
+        "CREATE TABLE scores (board TEXT PRIMARY KEY, score INTEGER NOT NULL);"
+        "CREATE TABLE stage_times (stage INTEGER PRIMARY KEY, seconds REAL NOT NULL, moves TEXT);"
+        "CREATE TABLE daily_times (day TEXT PRIMARY KEY, seconds REAL NOT NULL);"
+        "CREATE TABLE weekly_times (week TEXT PRIMARY KEY, seconds REAL NOT NULL);"
+        "INSERT INTO stage_times VALUES (4, 8.0, 'RUL');"
+        "INSERT INTO daily_times VALUES ('2026-12-20', 30.0);"
+        "PRAGMA user_version = 3;"));
+    const auto before = fs::last_write_time(file);
+    LogCapture capture;
+    {
+        LocalLeaderboard board(dir.Path());
+        EXPECT_TRUE(board.Path().empty()) << "the board lives in memory";
+        EXPECT_EQ(capture.Count(LogLevel::Error, "newer version"), 1);
+        EXPECT_EQ(board.BestTimes(), (std::vector<StageTime>{{4, 8.0}}));
+        EXPECT_EQ(board.BestDailyTimes(), (std::vector<DailyTime>{{"2026-12-20", 30.0}}));
+        board.ReportDailyTime("2026-12-20", 20.0);
+        board.ReportStageTime(4, 6.0);
+        EXPECT_EQ(board.BestDailyTime("2026-12-20"), 20.0);
+        EXPECT_EQ(board.BestTimes(), (std::vector<StageTime>{{4, 6.0}}));
+    }
+    test::SqliteProbe probe(file);
+    EXPECT_EQ(probe.Value("PRAGMA user_version"), "3");
+    EXPECT_EQ(probe.Value("SELECT seconds FROM daily_times"), "30.0");
+    EXPECT_EQ(probe.Value("SELECT seconds FROM stage_times"), "8.0");
+    EXPECT_EQ(fs::last_write_time(file), before);
+    EXPECT_EQ(AsideCount(dir.Path()), 0);
+}
 
 }  // namespace
 }  // namespace quorvale
