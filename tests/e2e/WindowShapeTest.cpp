@@ -94,6 +94,7 @@ TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
             const auto& text = look.state["text"];
             EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
             EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+            EXPECT_TRUE(text["faults"].empty()) << text["faults"];
             if (look.state.contains("board") && !screen.menu) {
                 const auto& board = look.state["board"];
                 const auto bounds = board["bounds"].get<std::vector<double>>();
@@ -134,6 +135,7 @@ TEST(WindowShape, TheLanguagesFitAndEveryTextComesFromACatalogue) {
             const auto& text = look.state["text"];
             EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
             EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+            EXPECT_TRUE(text["faults"].empty()) << text["faults"];
             if (std::string(language) != "qps") continue;
             for (const auto& drawn : text["drawn"]) {
                 const std::string shown = drawn.get<std::string>();
