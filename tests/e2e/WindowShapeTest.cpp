@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quorvale::test {
 namespace {
@@ -37,11 +38,24 @@ const Screen kScreens[] = {
     {"title", 1, "", 1.0, true},
     {"grid", 1, "0.5 click 375 650\n", 1.8, true},
     {"help", 1, "0.5 click 375 365\n", 1.3, true},
-    {"about", 1, "0.5 click 619 485\n", 1.3, true},
+    {"about", 1, "0.5 click 663 485\n", 1.3, true},
     {"play41", 41, "0.5 key Return\n", 2.5, false},
     {"play75", 75, "0.5 key Return\n", 2.5, false},
     {"clear", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n", 8.5, false},
 };
+// The other screens and overlays, looked at in each language: the title's Settings, Ranking and
+// Privacy icons, the stage jump, the exit question, the pause, and the interstitial after a
+// clear (the cooldown shortened, see kAdCooldown).
+const Screen kMoreScreens[] = {
+    {"settings", 1, "0.5 click 87 485\n", 1.5, true},
+    {"ranking", 1, "0.5 click 375 485\n", 1.3, true},
+    {"privacy", 1, "0.5 click 519 485\n", 1.3, true},
+    {"jump", 1, "0.5 key F9\n", 1.3, true},
+    {"exit", 1, "0.5 key Escape\n", 1.3, true},
+    {"pause", 1, "0.5 key Return\n1.8 key Escape\n", 2.5, false},
+    {"interstitial", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n", 9.5, false},
+};
+const char* const kAdCooldown = "3";
 const char* const kShapes[] = {"338x600", "450x800", "800x600", "1920x1080", "2560x1080"};
 
 struct Look {
@@ -122,16 +136,23 @@ TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
 }
 
 // German and French at the smallest window: every screen's texts at 11 pixels or more, in their
-// boxes. The pseudo-language puts every catalogue text in marks: a drawn text without them did
-// not come from a catalogue.
+// boxes, none drawn over another. The pseudo-language puts every catalogue text in marks: a drawn
+// text without them (the house ads' words included) did not come from a catalogue.
 TEST(WindowShape, TheLanguagesFitAndEveryTextComesFromACatalogue) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
+    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
+    screens.insert(screens.end(), std::begin(kMoreScreens), std::end(kMoreScreens));
     for (const char* language : {"de", "fr", "qps"}) {
-        for (const Screen& screen : kScreens) {
+        for (const Screen& screen : screens) {
             SCOPED_TRACE(std::string(screen.name) + " in " + language);
-            const Look look = Take(dir, screen, "338x600", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}});
+            const Look look = Take(dir, screen, "338x600",
+                                   {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}, {"QUORVALE_AD_COOLDOWN", kAdCooldown}});
             ASSERT_TRUE(look.state.is_object()) << look.err;
+            if (screen.name == std::string("interstitial")) {
+                const auto overlays = look.state["overlays"].get<std::vector<std::string>>();
+                EXPECT_NE(std::find(overlays.begin(), overlays.end(), "interstitial"), overlays.end());
+            }
             const auto& text = look.state["text"];
             EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
             EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
