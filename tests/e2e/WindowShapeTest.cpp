@@ -38,8 +38,8 @@ struct Screen {
 const Screen kScreens[] = {
     {"title", 1, "", 1.0, true},
     {"grid", 1, "0.5 click 375 650\n", 1.8, true},
-    {"help", 1, "0.5 click 375 365\n", 1.3, true},
-    {"about", 1, "0.5 click 663 485\n", 1.3, true},
+    {"help", 1, "0.5 click 225 365\n", 1.3, true, "help"},
+    {"about", 1, "0.5 click 663 485\n", 1.3, true, "about"},
     {"play41", 41, "0.5 key Return\n", 2.5, false},
     {"play75", 75, "0.5 key Return\n", 2.5, false},
     {"clear", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n", 8.5, false},
@@ -97,6 +97,13 @@ std::uint32_t Pixel(const SDL_Surface& surface, int x, int y) {
     return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
 }
 
+// The look shows the overlay its screen opens.
+void ExpectOverlay(const Look& look, const Screen& screen) {
+    if (!screen.overlay) return;
+    const auto overlays = look.state["overlays"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(overlays.begin(), overlays.end(), screen.overlay), overlays.end()) << screen.overlay;
+}
+
 int Distance(std::uint32_t a, std::uint32_t b) {
     int total = 0;
     for (int shift : {0, 8, 16}) total += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
@@ -111,6 +118,7 @@ TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
             SCOPED_TRACE(std::string(screen.name) + " at " + shape);
             const Look look = Take(dir, screen, shape);
             ASSERT_TRUE(look.state.is_object()) << look.err;
+            ExpectOverlay(look, screen);
             const auto& text = look.state["text"];
             EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
             EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
@@ -155,13 +163,11 @@ TEST_P(WindowLanguage, EveryScreenFitsAndEveryTextComesFromACatalogue) {
     const char* language = GetParam();
     for (const Screen& screen : screens) {
         SCOPED_TRACE(std::string(screen.name) + " in " + language);
-        const Look look = Take(dir, screen, "338x600",
-                               {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}, {"QUORVALE_AD_COOLDOWN", kAdCooldown}});
+        std::map<std::string, std::string> env{{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}};
+        if (screen.overlay && std::string(screen.overlay) == "interstitial") env["QUORVALE_AD_COOLDOWN"] = kAdCooldown;
+        const Look look = Take(dir, screen, "338x600", env);
         ASSERT_TRUE(look.state.is_object()) << look.err;
-        if (screen.overlay) {
-            const auto overlays = look.state["overlays"].get<std::vector<std::string>>();
-            EXPECT_NE(std::find(overlays.begin(), overlays.end(), screen.overlay), overlays.end()) << screen.overlay;
-        }
+        ExpectOverlay(look, screen);
         const auto& text = look.state["text"];
         EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
         EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
