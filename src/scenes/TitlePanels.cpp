@@ -38,7 +38,8 @@ void BuildCrossPromotion(SceneObject& title) {
 }
 
 void BuildTitle(SceneObject& title, PlayButton*& play) {
-    Backdrop(title, {375, 700}, {680, 1020});
+    // Wide enough for the icon row's captions in the longer languages.
+    Backdrop(title, {375, 700}, {720, 1020});
     Words(title, Tr("Quorvale"), {375, 1085}, 112, kOrange);
     Words(title, Tr("Slide the piece until something stops it. Every tile you leave falls away: collect every coin."),
           {375, 955}, 32, kSoftInk, {560, 110});
@@ -59,7 +60,8 @@ void BuildTitle(SceneObject& title, PlayButton*& play) {
                           {"PrivacyButton", "icon_privacy", TrNoop("Privacy")},
                           {"InfoButton", "icon_info", TrNoop("Info")}};
     for (int i = 0; i < 5; ++i) {
-        const glm::vec2 at{375.0f + static_cast<float>(i - 2) * 122.0f, 485.0f};
+        // Spaced so that one-word captions of about 135 units ("Bewerten", "Rangliste") keep apart.
+        const glm::vec2 at{375.0f + static_cast<float>(i - 2) * 144.0f, 485.0f};
         const glm::vec2 side{96.0f, 96.0f};
         const Icon& icon = icons[i];
         switch (i) {

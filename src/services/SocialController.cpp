@@ -132,9 +132,9 @@ Button* SocialController::LeaderboardCloseButton() const { return View ? View->C
 std::string SocialController::ComposeShareText() const {
     const std::filesystem::path path = Ultility::DataFolder() / Ultility::ScreenshotName;
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return message + url;
+    if (!std::filesystem::exists(path, error)) return Tr(message.c_str()) + url;
     // The stage in the text is the last one cleared: the one before the current stage.
-    std::string text = screenshotMessage;
+    std::string text = Tr(screenshotMessage.c_str());
     const auto at = text.find("{0}");
     const int stage = UserData::GetCurrentStage() > 1 ? UserData::GetCurrentStage() - 1 : 1;
     if (at != std::string::npos) text.replace(at, 3, std::to_string(stage));

@@ -3,6 +3,7 @@
 // in the data folder), which ShowLeaderboard shows on the view the scene gives it; the share text is composed, put on
 // the clipboard and the player told where the screenshot is. One controller lives from the first
 // scene that holds it to the end of the run; a copy brought in by a reloaded scene removes itself.
+#include "platform/i18n/Translation.h"
 #include "platform/runtime/Singleton.h"
 #include "platform/prefs/LocalLeaderboard.h"
 #include "services/LeaderboardView.h"
@@ -24,8 +25,9 @@ public:
     // Where the leaderboard shows; without one, ShowLeaderboard only composes its lines.
     std::shared_ptr<LeaderboardView> View;
 
-    std::string message = "Just try to move the box to it position. Don't hesitate and lose your patient !\nPlay Now \u27a1 ";
-    std::string screenshotMessage = "I just solved stage {0} in #v.e.l.t #impossible ! Do you want to try ?\n";
+    // The share texts, as the catalogues have them; they are shown in the player's language.
+    std::string message = TrNoop("Just try to move the box to it position. Don't hesitate and lose your patient !\nPlay Now \u27a1 ");
+    std::string screenshotMessage = TrNoop("I just solved stage {0} in #v.e.l.t #impossible ! Do you want to try ?\n");
     std::string url = "https://morbrant.example/quorvale";
 
     // Listeners of a ranking value; nothing raises it on this platform.

@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quorvale::test {
 namespace {
@@ -31,17 +32,36 @@ struct Screen {
     const char* steps;  // script lines before the look, ending at 0.5 s or later
     double at;          // when the screen is settled
     bool menu;          // a menu screen: the margins beside the column show only the sky
+    const char* overlay = nullptr;  // an overlay the look must show (the state dump's name)
 };
 // Canvas points: the title's Stages button, How to play, Info; stage 1's solution.
 const Screen kScreens[] = {
     {"title", 1, "", 1.0, true},
     {"grid", 1, "0.5 click 375 650\n", 1.8, true},
-    {"help", 1, "0.5 click 375 365\n", 1.3, true},
-    {"about", 1, "0.5 click 619 485\n", 1.3, true},
+    {"help", 1, "0.5 click 225 365\n", 1.3, true, "help"},
+    {"about", 1, "0.5 click 663 485\n", 1.3, true, "about"},
     {"play41", 41, "0.5 key Return\n", 2.5, false},
     {"play75", 75, "0.5 key Return\n", 2.5, false},
     {"clear", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n", 8.5, false},
 };
+// The other screens and overlays, looked at in each language: the title's Settings, Ranking and
+// Privacy icons, the stage jump, the exit question, the pause, the interstitial after a clear
+// (the cooldown shortened, see kAdCooldown), the loading screen with its rectangle ad, and the
+// grid with a best time on a tile.
+const Screen kMoreScreens[] = {
+    {"settings", 1, "0.5 click 87 485\n", 1.5, true},
+    {"ranking", 1, "0.5 click 375 485\n", 1.3, true, "leaderboard"},
+    {"privacy", 1, "0.5 click 519 485\n", 1.3, true, "privacy"},
+    {"jump", 1, "0.5 key F9\n", 1.3, true, "stage-jump"},
+    {"exit", 1, "0.5 key Escape\n", 1.3, true, "dialog"},
+    {"pause", 1, "0.5 key Return\n1.8 key Escape\n", 2.5, false, "pause"},
+    {"interstitial", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n", 9.5, false, "interstitial"},
+    {"loading", 1, "0.5 click 375 650\n1.8 key Return\n", 2.2, true, "rectangle"},
+    // The grid once a stage has a best time: the clear's Home, then Stages.
+    {"grid-best", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n8.5 click 590 490\n10.5 click 375 650\n",
+     12.5, true},
+};
+const char* const kAdCooldown = "3";
 const char* const kShapes[] = {"338x600", "450x800", "800x600", "1920x1080", "2560x1080"};
 
 struct Look {
@@ -77,6 +97,13 @@ std::uint32_t Pixel(const SDL_Surface& surface, int x, int y) {
     return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
 }
 
+// The look shows the overlay its screen opens.
+void ExpectOverlay(const Look& look, const Screen& screen) {
+    if (!screen.overlay) return;
+    const auto overlays = look.state["overlays"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(overlays.begin(), overlays.end(), screen.overlay), overlays.end()) << screen.overlay;
+}
+
 int Distance(std::uint32_t a, std::uint32_t b) {
     int total = 0;
     for (int shift : {0, 8, 16}) total += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
@@ -91,9 +118,11 @@ TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
             SCOPED_TRACE(std::string(screen.name) + " at " + shape);
             const Look look = Take(dir, screen, shape);
             ASSERT_TRUE(look.state.is_object()) << look.err;
+            ExpectOverlay(look, screen);
             const auto& text = look.state["text"];
             EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
             EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+            EXPECT_TRUE(text["faults"].empty()) << text["faults"];
             if (look.state.contains("board") && !screen.menu) {
                 const auto& board = look.state["board"];
                 const auto bounds = board["bounds"].get<std::vector<double>>();
@@ -121,33 +150,44 @@ TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
 }
 
 // German and French at the smallest window: every screen's texts at 11 pixels or more, in their
-// boxes. The pseudo-language puts every catalogue text in marks: a drawn text without them did
-// not come from a catalogue.
-TEST(WindowShape, TheLanguagesFitAndEveryTextComesFromACatalogue) {
+// boxes, none drawn over another. The pseudo-language puts every catalogue text in marks: a drawn
+// text without them (the house ads' words included) did not come from a catalogue. One language
+// a test, so that the languages run side by side.
+class WindowLanguage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowLanguage, EveryScreenFitsAndEveryTextComesFromACatalogue) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
-    for (const char* language : {"de", "fr", "qps"}) {
-        for (const Screen& screen : kScreens) {
-            SCOPED_TRACE(std::string(screen.name) + " in " + language);
-            const Look look = Take(dir, screen, "338x600", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}});
-            ASSERT_TRUE(look.state.is_object()) << look.err;
-            const auto& text = look.state["text"];
-            EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
-            EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
-            if (std::string(language) != "qps") continue;
-            for (const auto& drawn : text["drawn"]) {
-                const std::string shown = drawn.get<std::string>();
-                // Numbers and times (the clock's "1.3 s") are not texts of a catalogue.
-                static const std::regex kNumber(R"([0-9.%]+( s)?)");
-                const bool words = std::any_of(shown.begin(), shown.end(),
-                                               [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-                if (words && !std::regex_match(shown, kNumber)) {
-                    EXPECT_TRUE(shown.starts_with("\u27E6") && shown.ends_with("\u27E7")) << shown;
-                }
+    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
+    screens.insert(screens.end(), std::begin(kMoreScreens), std::end(kMoreScreens));
+    const char* language = GetParam();
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(std::string(screen.name) + " in " + language);
+        std::map<std::string, std::string> env{{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}};
+        if (screen.overlay && std::string(screen.overlay) == "interstitial") env["QUORVALE_AD_COOLDOWN"] = kAdCooldown;
+        const Look look = Take(dir, screen, "338x600", env);
+        ASSERT_TRUE(look.state.is_object()) << look.err;
+        ExpectOverlay(look, screen);
+        const auto& text = look.state["text"];
+        EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
+        EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+        EXPECT_TRUE(text["faults"].empty()) << text["faults"];
+        if (std::string(language) != "qps") continue;
+        for (const auto& drawn : text["drawn"]) {
+            const std::string shown = drawn.get<std::string>();
+            // Numbers and times (the clock's "1.3 s") are not texts of a catalogue.
+            static const std::regex kNumber(R"([0-9.%]+( s)?)");
+            const bool words = std::any_of(shown.begin(), shown.end(),
+                                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            if (words && !std::regex_match(shown, kNumber)) {
+                EXPECT_TRUE(shown.starts_with("\u27E6") && shown.ends_with("\u27E7")) << shown;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguage, ::testing::Values("de", "fr", "qps"),
+                         [](const ::testing::TestParamInfo<const char*>& language) { return std::string(language.param); });
 
 }  // namespace
 }  // namespace quorvale::test

@@ -1,5 +1,6 @@
 #include "platform/log/Log.h"
 #include "core/Stage.h"
+#include "platform/i18n/Translation.h"
 #include "platform/native/Clipboard.h"
 #include "platform/native/HeadlessNativeServices.h"
 #include "platform/native/NativeServices.h"
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace quorvale {
@@ -144,6 +148,30 @@ TEST_F(SocialControllerTest, ShareTextFollowsTheScreenshotFileAndGoesToTheClipbo
               std::string::npos)
         << alerts->Notices()[1];
     EXPECT_TRUE(alerts->Alerts().empty()) << "a notice, not a dialog to answer";
+}
+
+// The share texts come from the catalogue, the stage number put into the translated text.
+TEST_F(SocialControllerTest, ShareTextIsInThePlayersLanguage) {
+    const std::filesystem::path locale = QUORVALE_LOCALE_DIR;
+    if (!std::filesystem::exists(locale / "de" / "LC_MESSAGES" / "quorvale.mo")) GTEST_SKIP() << "no catalogues built";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LANGUAGE", "de", 1);
+    Translation::Open(locale);
+    Social().ShareScreenshot();
+    const std::string plain = clipboard;
+    UserData::SetCurrentStage(8);
+    std::ofstream(data / Ultility::ScreenshotName) << "png";
+    Social().ShareScreenshot();
+    const std::string withPicture = clipboard;
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+
+    EXPECT_EQ(plain,
+              "Schieb die Kiste einfach an ihren Platz. Nur nicht zögern und nicht die Geduld verlieren!\n"
+              "Jetzt spielen \u27a1 " + Social().url);
+    EXPECT_EQ(withPicture, "Ich habe gerade Level 7 in #v.e.l.t #impossible gelöst! Willst du es auch versuchen?\n" +
+                               Social().url);
 }
 
 TEST_F(SocialControllerTest, ACopyFromAReloadedSceneRemovesItself) {

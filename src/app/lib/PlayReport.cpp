@@ -6,6 +6,7 @@
 
 #include "platform/input/Camera.h"
 #include "platform/input/Input.h"
+#include "platform/ui/TextLayoutCheck.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/AlertDialog.h"
 #include "progress/UserData.h"
@@ -66,13 +67,15 @@ nlohmann::json PlayReport::State() {
     state["overlays"] = overlays;
     const NoticeBar* notice = engine ? engine->GetSystem<NoticeBar>() : nullptr;
     state["notice"] = notice ? notice->Text() : "";
-    // The texts of the frame last drawn in the window: the smallest font in pixels, and the texts
-    // that overflowed their boxes at the legible minimum.
+    // The texts of the frame last drawn in the window: the smallest font in pixels, the texts
+    // that overflowed their boxes at the legible minimum, and every fault of their layout (small,
+    // clipped, drawn over another).
     if (const GlRenderer* renderer = engine ? engine->GetSystem<GlRenderer>() : nullptr) {
         const auto& texts = renderer->Widgets().Texts();
         state["text"] = {{"smallest_px", std::round(texts.smallestPixels * 100.0f) / 100.0f},
                          {"smallest", texts.smallest},
                          {"overflowing", texts.overflowing},
+                         {"faults", TextLayoutCheck::Faults(texts.placed)},
                          {"drawn", texts.drawn}};
     }
     // Where the board's cells show on the screen (input points, origin bottom-left), and the band

@@ -535,6 +535,9 @@ void GlRenderer::DrawCanvas() {
     }
     if (_list.panels.empty() && _list.labels.empty() && _shownWidgets.empty()) return;
     const CanvasLayout layout(static_cast<float>(_width), static_cast<float>(_height));
+    // Fitted labels and the text record measure on this frame's layout, whatever layer comes first.
+    _widgets.Begin(layout, _width, _height, _textReady ? &_text : nullptr);
+    _widgets.End();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
@@ -557,8 +560,8 @@ void GlRenderer::DrawCanvas() {
             return;
         }
         const int pixelSize = static_cast<int>(std::lround(label.size * layout.Scale()));
-        if (!label.text.empty() && draw.anchor.x >= 0.0f && draw.anchor.x <= CanvasLayout::kWidth)
-            _widgets.Texts().Note(label.text, label.size * layout.Scale());
+        const bool shown = !label.text.empty() && draw.anchor.x >= 0.0f && draw.anchor.x <= CanvasLayout::kWidth;
+        if (shown) _widgets.Texts().Note(label.text, label.size * layout.Scale());
         const int wrap = static_cast<int>(std::lround(label.wrapWidth * layout.Scale()));
         const TextTexture* text = _text.Get(label.text, pixelSize, label.bold, wrap, label.alignment);
         if (!text) return;
@@ -570,6 +573,33 @@ void GlRenderer::DrawCanvas() {
         // Whole pixels keep glyph edges crisp.
         x = std::round(x);
         const float y = std::round(anchor.y - height * 0.5f);
+        if (shown) {
+            // A wrapped text's texture may be as wide as the wrap width: where its lines are
+            // known (none is wrapped), the widest of them says where the letters are.
+            float widest = 0.0f;
+            for (std::size_t start = 0; start <= label.text.size();) {
+                const std::size_t end = std::min(label.text.find('\n', start), label.text.size());
+                widest = std::max(widest, static_cast<float>(_text.Measure(label.text.substr(start, end - start),
+                                                                            pixelSize, label.bold)));
+                start = end + 1;
+            }
+            float left = x, right = x + width;
+            if (widest > 0.0f && widest < width && (wrap <= 0 || widest <= static_cast<float>(wrap))) {
+                if (label.alignment == TextAlignment::Left) right = left + widest;
+                if (label.alignment == TextAlignment::Right) left = right - widest;
+                if (label.alignment == TextAlignment::Centre) left += (width - widest) * 0.5f, right = left + widest;
+            }
+            // A word wider than the wrap width runs past it.
+            bool overflows = false;
+            if (wrap > 0 && widest > static_cast<float>(wrap))
+                for (std::size_t start = 0; start < label.text.size() && !overflows;) {
+                    const std::size_t end = std::min(label.text.find_first_of(" \n", start), label.text.size());
+                    overflows = _text.Measure(label.text.substr(start, end - start), pixelSize, label.bold) > wrap + 1;
+                    start = end + 1;
+                }
+            _widgets.Texts().placed.push_back({label.text, {left, y, right, y + height}, label.size * layout.Scale(),
+                                               label.layer, _widgets.TextArea(label.layer), overflows});
+        }
         glBindTexture(GL_TEXTURE_2D, text->texture);
         glUniform4fv(_overlay->Uniform("uColor"), 1, glm::value_ptr(label.color));
         DrawRect(x, y, width, height);

@@ -264,8 +264,14 @@ void GlWidgetPainter::TextRecord::Note(const std::string& text, float pixels) {
     smallest = text;
 }
 
+glm::vec4 GlWidgetPainter::TextArea(int layer) const {
+    if (layer >= CanvasLayout::kColumnLayers) return {0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)};
+    const glm::vec2 low = _layout.ToScreen({0.0f, 0.0f}), high = _layout.ToScreen({CanvasLayout::kWidth, CanvasLayout::kHeight});
+    return {low.x, low.y, high.x, high.y};
+}
+
 void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre, const glm::vec2& box, float size,
-                               bool bold, const glm::vec4& color, int alignment) {
+                               bool bold, const glm::vec4& color, int alignment, int layer) {
     if (!_text || text.empty() || color.a <= 0.0f) return;
     const float scale = _layout.Scale();
     const PixelMeasure measure(*_text, scale);
@@ -274,7 +280,8 @@ void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre,
     for (const std::string& line : fitted.lines) joined += (joined.empty() ? "" : "\n") + line;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fitted.size * scale)));
     // Only what shows in the column counts: the strip's other panels are cut away.
-    if (centre.x >= 0.0f && centre.x <= CanvasLayout::kWidth) {
+    const bool shown = centre.x >= 0.0f && centre.x <= CanvasLayout::kWidth;
+    if (shown) {
         _texts.Note(text, fitted.size * scale);
         if (fitted.overflows) _texts.overflowing.push_back(text);
     }
@@ -290,8 +297,12 @@ void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre,
     if (align == TextAlignment::Left) x = at.x - halfBox;
     if (align == TextAlignment::Right) x = at.x + halfBox - width;
     // Whole pixels keep glyph edges crisp.
-    Quad(Mode::Text, texture->texture, {std::round(x), std::round(at.y - height * 0.5f), width, height}, {0, 0, 1, 1},
-         color);
+    x = std::round(x);
+    const float y = std::round(at.y - height * 0.5f);
+    Quad(Mode::Text, texture->texture, {x, y, width, height}, {0, 0, 1, 1}, color);
+    if (shown)
+        _texts.placed.push_back({text, {x, y, x + width, y + height}, fitted.size * scale, layer, TextArea(layer),
+                                 fitted.overflows});
 }
 
 void GlWidgetPainter::DrawFitted(const Label& label, const glm::vec2& anchor) {
@@ -301,7 +312,8 @@ void GlWidgetPainter::DrawFitted(const Label& label, const glm::vec2& anchor) {
     glm::vec2 centre = anchor;
     if (label.alignment == TextAlignment::Left) centre.x += label.box.x * 0.5f;
     if (label.alignment == TextAlignment::Right) centre.x -= label.box.x * 0.5f;
-    DrawText(label.text, centre, label.box, label.size, label.bold, label.color, static_cast<int>(label.alignment));
+    DrawText(label.text, centre, label.box, label.size, label.bold, label.color, static_cast<int>(label.alignment),
+             label.layer);
     Flush();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
@@ -339,13 +351,14 @@ void GlWidgetPainter::DrawButton(const Button& button) {
     }
     if (!button.text.empty()) {
         const glm::vec2 box = glm::max(size - glm::vec2(32.0f, 16.0f), glm::vec2(1.0f));
-        DrawText(button.text, content, box, button.textSize, true, Times(button.textColor, contentTint), 1);
+        DrawText(button.text, content, box, button.textSize, true, Times(button.textColor, contentTint), 1,
+                 button.layer);
     }
     if (!button.caption.empty()) {
         const float height = button.captionSize * TextFit::kLineSpacing;
         const glm::vec2 at = centre - glm::vec2(0.0f, size.y * 0.5f + 6.0f + height * 0.5f);
         DrawText(button.caption, at, {size.x + 60.0f, height}, button.captionSize, true,
-                 Times(button.captionColor, contentTint), 1);
+                 Times(button.captionColor, contentTint), 1, button.layer);
     }
 }
 
@@ -368,7 +381,7 @@ void GlWidgetPainter::DrawField(const InputField& field) {
     const bool empty = field.text.empty();
     const std::string& shown = empty ? field.placeholder : field.text;
     DrawText(shown, centre, box, field.textSize, !empty,
-             Times(empty ? field.placeholderColor : field.textColor, field.tint), 0);
+             Times(empty ? field.placeholderColor : field.textColor, field.tint), 0, field.layer);
     if (!field.IsFocused() || !_text) return;
     // The caret after the text, blinking twice a second.
     const Engine* engine = Engine::Current();

@@ -6,6 +6,7 @@
 // pictures stay crisp through resizes and moves between screens of another density.
 #include "platform/render/CanvasLayout.h"
 #include "platform/svg/SvgAtlas.h"
+#include "platform/ui/TextLayoutCheck.h"
 #include "platform/gl/GlProgram.h"
 
 #include <epoxy/gl.h>
@@ -69,8 +70,13 @@ public:
         std::vector<std::string> overflowing;
         // Every text drawn, in drawing order.
         std::vector<std::string> drawn;
+        // Where the texts in the column were drawn, for TextLayoutCheck.
+        std::vector<PlacedText> placed;
         void Note(const std::string& text, float pixels);
     };
+    // The area a text of this canvas layer may show in, in window pixels: the menu column for
+    // the strip's layers, else the window.
+    glm::vec4 TextArea(int layer) const;
     void ResetTexts() { _texts = {}; }
     TextRecord& Texts() { return _texts; }
     const TextRecord& Texts() const { return _texts; }
@@ -88,7 +94,7 @@ private:
     void DrawRounded(const glm::vec2& centre, const glm::vec2& size, float radius, const glm::vec4& color);
     // Text fitted into a box (canvas units) and placed in it; left, centred or right.
     void DrawText(const std::string& text, const glm::vec2& centre, const glm::vec2& box, float size, bool bold,
-                  const glm::vec4& color, int alignment);
+                  const glm::vec4& color, int alignment, int layer);
     void RebuildAtlas(float pixelsPerUnit);
 
     enum class Mode { Picture, Rounded, Text, Image };

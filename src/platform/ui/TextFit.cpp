@@ -88,10 +88,11 @@ FittedText TextFit::Fit(const std::string& text, const glm::vec2& box, float siz
             return fitted;
         }
     }
-    // Still too big at the smallest size: the lines the box's width allows at that size, marked.
+    // The steps pass over the smallest size itself: it may fit where the last step did not.
+    // Still too big there: the lines the box's width allows at that size, marked.
     fitted.lines = Wrap(text, box.x, smallest, bold, measure);
     fitted.size = smallest;
-    fitted.overflows = true;
+    fitted.overflows = !Fits(fitted.lines, box, smallest, bold, measure);
     return fitted;
 }
 

@@ -32,6 +32,8 @@ TEST(TextFitTest, FitsByKeepingWrappingOrShrinking) {
         // A word too long even at the legible minimum stays at that size, marked as overflowing.
         {"Unbreakableword", {100, 50}, 40, {"Unbreakableword"}, TextFit::kMinimumSize, true},
         {"Two long words", {100, 50}, 40, {"Two long", "words"}, TextFit::kMinimumSize, true},
+        // Too wide at the last step above the minimum (26.4), fits at the minimum itself.
+        {"abcdefghij", {125, 50}, 40, {"abcdefghij"}, TextFit::kMinimumSize},
         // A text asked for below the minimum is not made larger.
         {"tiny", {10, 10}, 12, {"tiny"}, 12, true},
         {"one\ntwo", {400, 200}, 40, {"one", "two"}, 40},                  // explicit breaks stay
