@@ -78,8 +78,8 @@ void LeaderboardScreen::Show(const std::vector<std::string>& lines, std::functio
         if (tab == std::string::npos) {
             addText(lines[i], centre.x, TextAlignment::Centre);
         } else {
-            addText(lines[i].substr(0, tab), centre.x - 210.0f, TextAlignment::Left);
-            addText(lines[i].substr(tab + 1), centre.x + 210.0f, TextAlignment::Right);
+            addText(lines[i].substr(0, tab), centre.x - 265.0f, TextAlignment::Left);
+            addText(lines[i].substr(tab + 1), centre.x + 265.0f, TextAlignment::Right);
         }
         y -= rowHeight;
     }

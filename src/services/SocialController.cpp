@@ -92,7 +92,7 @@ std::vector<std::string> SocialController::ComposeLines() {
     daily.push_back(Tr("Daily stage"));
     const auto todayBest = Leaderboard().BestDailyTime(today);
     daily.push_back(fmt::format(fmt::runtime(Tr("Today, {}")), DailyDate::Shown(today)) + "\t" +
-                    (todayBest ? SecondsText(*todayBest) : std::string(Tr("not cleared yet"))));
+                    (todayBest ? SecondsText(*todayBest) : std::string(Tr("not yet"))));
     const std::vector<DailyTime> days = Leaderboard().BestDailyTimes();
     for (auto day = days.rbegin(); day != days.rend() && daily.size() < 2 + kEarlierDays; ++day)
         if (day->day != today && DailyDate::IsDay(day->day))

@@ -98,7 +98,7 @@ TEST_F(SocialControllerTest, LeaderboardShowsBestTimesAndTotalsAndCloses) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Stage 1\t2.25 s");
     EXPECT_EQ(lines[1], "Daily stage");
-    EXPECT_EQ(lines[2], "Today, " + DailyDate::Shown(DailyDate::Today()) + "\tnot cleared yet");
+    EXPECT_EQ(lines[2], "Today, " + DailyDate::Shown(DailyDate::Today()) + "\tnot yet");
     EXPECT_EQ(lines[3], "Stages cleared: 1 / " + std::to_string(STAGE_COUNT) + " \u00b7 Stars: 3");
     EXPECT_EQ(lines[4], "Best times total: 2.25 s \u00b7 Score: 300");
     EXPECT_EQ(Social().LeaderboardLines(), lines);
