@@ -207,6 +207,9 @@ GlRenderer::GlRenderer(GlRendererOptions options)
     : _options(std::move(options)), _towardLight(glm::normalize(glm::vec3(-0.4f, 1.0f, 0.5f))) {}
 
 GlRenderer::~GlRenderer() {
+    if (_checking)
+        Log::Info("{} frames drawn in parts were compared with the whole frame: {} differed", _checkedFrames,
+                  _differingFrames);
     if (ScreenCapture::Current() == this) ScreenCapture::SetCurrent(nullptr);
     ReleaseGl();
 }
@@ -360,6 +363,7 @@ bool GlRenderer::Initialise(std::string& error) {
 }
 
 void GlRenderer::EndFrame() {
+    _unchanged = false;
     if (!_ready || (_holding && !_keepNext)) return;
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (window) SDL_GL_GetDrawableSize(window, &_width, &_height);
@@ -427,6 +431,7 @@ void GlRenderer::EndFrame() {
 
     DrawPasses(seen, viewProjection, forward);
     if (_checking && !_damage.WasWhole()) CheckAgainstWhole(seen, viewProjection, forward);
+    _unchanged = _passes.empty();
     glDisable(GL_SCISSOR_TEST);
     if (_textReady) _text.EndFrame();
     glBindVertexArray(0);

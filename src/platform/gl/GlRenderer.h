@@ -96,6 +96,8 @@ public:
     // KeepNextFrame, the copy taken when the next frame was presented.
     RgbImage ReadLastFrame() override;
     void KeepNextFrame() override { _keepNext = true; }
+    // Whether the last frame drawn found nothing changed: the window already shows it.
+    bool LastFrameUnchanged() const { return _unchanged; }
     // Whether a copy of the next frame is wanted: that frame must be drawn and presented.
     bool WantsFrame() const { return _keepNext; }
     // Whether the window shows the last frame again by itself after an expose; false when frames
@@ -209,6 +211,7 @@ private:
     PixelRect _column;
     FrameDamage _damage;
     bool _changesOnly = true;
+    bool _unchanged = false;
     bool _checking = false;
     int _checkedFrames = 0, _differingFrames = 0;
     GLuint _spriteVao = 0, _spriteVbo = 0;

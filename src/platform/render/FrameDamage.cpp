@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 namespace quorvale {
@@ -9,7 +10,7 @@ namespace quorvale {
 namespace {
 
 // More changed items than this are drawn as the one rectangle around them all.
-constexpr std::size_t kMaximumToMerge = 64;
+constexpr std::size_t kMaximumToMerge = 256;
 
 long long ExtraArea(const PixelRect& a, const PixelRect& b) { return a.Union(b).Area() - a.Area() - b.Area(); }
 
@@ -42,12 +43,18 @@ PixelRect PixelRect::Around(float x0, float y0, float x1, float y1, int margin) 
 }
 
 std::uint64_t Signature::Of(const void* bytes, std::size_t size, std::uint64_t seed) {
+    // Eight bytes a step: a frame signs a few hundred kilobytes of instances and vertices.
+    constexpr std::uint64_t kPrime = 1099511628211ull;
     const auto* at = static_cast<const unsigned char*>(bytes);
     std::uint64_t hash = seed;
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= at[i];
-        hash *= 1099511628211ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at + i, 8);
+        hash = (hash ^ word) * kPrime;
+        hash ^= hash >> 29;
     }
+    for (; i < size; ++i) hash = (hash ^ at[i]) * kPrime;
     return hash;
 }
 
@@ -101,22 +108,33 @@ std::vector<PixelRect> FrameDamage::Changed() {
 
 void FrameDamage::Merge(std::vector<PixelRect>& rects) {
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.Empty(); }), rects.end());
+    // An item that changed in place damages the same rectangle twice.
+    std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) {
+        return std::tie(a.x0, a.y0, a.x1, a.y1) < std::tie(b.x0, b.y0, b.x1, b.y1);
+    });
+    rects.erase(std::unique(rects.begin(), rects.end()), rects.end());
     if (rects.size() > kMaximumToMerge) {
         PixelRect all;
         for (const PixelRect& r : rects) all = all.Union(r);
         rects.assign(1, all);
         return;
     }
-    // First every pair worth drawing as one, then the cheapest pairs until few enough are left.
+    // First every pair worth drawing as one (a grown rectangle is checked against the rest
+    // again), then the cheapest pairs until few enough are left.
     for (bool merged = true; merged;) {
         merged = false;
-        for (std::size_t i = 0; i < rects.size() && !merged; ++i)
-            for (std::size_t j = i + 1; j < rects.size() && !merged; ++j)
-                if (WorthMerging(rects[i], rects[j])) {
-                    rects[i] = rects[i].Union(rects[j]);
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    merged = true;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size();) {
+                if (!WorthMerging(rects[i], rects[j])) {
+                    ++j;
+                    continue;
                 }
+                rects[i] = rects[i].Union(rects[j]);
+                rects[j] = rects.back();
+                rects.pop_back();
+                merged = true;
+                j = i + 1;
+            }
     }
     while (rects.size() > kMaximumRects) {
         std::size_t bestI = 0, bestJ = 1;
@@ -129,7 +147,8 @@ void FrameDamage::Merge(std::vector<PixelRect>& rects) {
                     bestJ = j;
                 }
         rects[bestI] = rects[bestI].Union(rects[bestJ]);
-        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestJ));
+        rects[bestJ] = rects.back();
+        rects.pop_back();
     }
 }
 

@@ -47,7 +47,7 @@ public:
 class FrameDamage {
 public:
     // At most this many separate rectangles; closer ones are merged beyond it.
-    static constexpr std::size_t kMaximumRects = 4;
+    static constexpr std::size_t kMaximumRects = 8;
     // Damage covering more than this share of the frame draws the whole frame.
     static constexpr double kWholeShare = 0.6;
     // Frames of damage kept for buffers that show an older picture.
