@@ -161,18 +161,25 @@ std::vector<PixelRect> FrameDamage::End(int age) {
         own = Changed();
         Merge(own);
     }
-    _history.push_front(own);
-    if (_history.size() > kHistory) _history.pop_back();
+    // A frame that changed nothing is the picture before it again: it takes no place in the
+    // history, so the history keeps step with the pictures a buffer can show (such a frame is
+    // not presented), and an older buffer is brought up to date with at most more than it needs.
+    if (!own.empty()) {
+        _history.push_front(own);
+        if (_history.size() > kHistory) _history.pop_back();
+    }
     _last.swap(_current);
     _current.clear();
 
+    // A buffer `age` pictures old lacks this frame's damage (first in the history unless empty)
+    // and that of the pictures presented after its own.
     std::vector<PixelRect> due;
-    if (age <= 0 || static_cast<std::size_t>(age) > _history.size()) {
+    const std::size_t entries = static_cast<std::size_t>(std::max(age, 0)) - (own.empty() && age > 0 ? 1 : 0);
+    if (age <= 0 || entries > _history.size()) {
         due.assign(1, frame);
     } else {
-        for (int back = 0; back < age; ++back)
-            due.insert(due.end(), _history[static_cast<std::size_t>(back)].begin(),
-                       _history[static_cast<std::size_t>(back)].end());
+        for (std::size_t back = 0; back < entries; ++back)
+            due.insert(due.end(), _history[back].begin(), _history[back].end());
         Merge(due);
     }
     long long area = 0;

@@ -5,7 +5,8 @@
 // and items of this frame that were not in the last one damage their new one; a change of the
 // frame's own key (size, camera, sky, pictures) or an invalidation damages the whole frame. The
 // damage is kept for a few frames, so a buffer that shows the picture of N frames ago is brought
-// up to date with the damage of the last N.
+// up to date with the damage of the last N; a frame that changed nothing is not one of them (it
+// is not presented).
 #include <cstddef>
 #include <cstdint>
 #include <deque>

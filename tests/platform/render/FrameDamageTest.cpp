@@ -93,13 +93,19 @@ TEST_F(FrameDamageTest, AnotherKeySizeOrAnInvalidationDrawsTheWholeFrame) {
 }
 
 TEST_F(FrameDamageTest, AnOlderBufferGetsTheDamageOfEveryFrameSinceItsPicture) {
+    const std::vector<Item> moved{{1, {300, 700, 340, 740}}, board[1], board[2]};
+    const std::vector<Item> movedAndChanged{moved[0], moved[1], {8, board[2].bounds}};
     Frame(board);
-    Frame({{1, {300, 700, 340, 740}}, board[1], board[2]});  // the first item moves away
-    // A buffer two frames old still shows the item where it was two frames ago.
-    const std::vector<PixelRect> due = Frame({{1, {300, 700, 340, 740}}, board[1], board[2]}, 2);
+    Frame(moved);  // the first item moves away
+    // Drawn again with nothing changed, and so not presented: the next buffer two pictures old
+    // still shows the item where it was before it moved.
+    EXPECT_TRUE(Frame(moved).empty());
+    const std::vector<PixelRect> due = Frame(movedAndChanged, 2);
+    EXPECT_FALSE(damage.WasWhole());
     EXPECT_TRUE(Covers(due, {10, 10, 50, 50}));
     EXPECT_TRUE(Covers(due, {300, 700, 340, 740}));
-    EXPECT_TRUE(Frame({{1, {300, 700, 340, 740}}, board[1], board[2]}, 1).empty());
+    EXPECT_TRUE(Covers(due, board[2].bounds));
+    EXPECT_TRUE(Frame(movedAndChanged, 1).empty());
     EXPECT_EQ(Frame(board, 0), std::vector<PixelRect>{kWhole}) << "an unknown picture";
     EXPECT_EQ(Frame(board, FrameDamage::kHistory + 1), std::vector<PixelRect>{kWhole}) << "older than the history";
 }
