@@ -1,9 +1,25 @@
 #include "platform/gl/GlFrameTarget.h"
 
+#include "platform/log/Log.h"
+
+#include <SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/glx.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace quorvale {
+
+namespace {
+
+// Rows of the frame the probe reads, spread over its height.
+constexpr int kProbeRows = 9;
+// Frames the probe waits for two different pictures before it gives up on the window's buffer.
+constexpr int kProbeFrames = 120;
+
+}  // namespace
 
 GlFrameTarget::~GlFrameTarget() { Release(); }
 
@@ -14,11 +30,19 @@ void GlFrameTarget::Release() {
     _drawFbo = _drawColor = _drawDepth = 0;
     _built = false;
     _presented = false;
+    _keeping = Keeping::Unknown;
+    _holdsFrame = false;
+    _drawnSincePresent = false;
+    _probeLast.clear();
+    _probeBefore.clear();
+    _probeFrames = 0;
 }
 
 bool GlFrameTarget::Resize(int width, int height, int samples, bool offscreen) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    // A window's buffer found not to keep its picture is not drawn into again.
+    const bool fellBack = _built && Direct() == false && _samples <= 1 && !_offscreen;
     if (_built && width == _width && height == _height && offscreen == _offscreen) return true;
     _width = width;
     _height = height;
@@ -27,11 +51,95 @@ bool GlFrameTarget::Resize(int width, int height, int samples, bool offscreen) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
     if (samples > 1 && Build(samples)) return true;
-    if (offscreen) return Build(0);
+    if (offscreen || fellBack) {
+        const bool built = Build(0);
+        _offscreen = offscreen;
+        return built;
+    }
+    // Straight into the window: what its buffer keeps is probed again unless its driver says.
+    const Keeping kept = _keeping;
     Release();
     _samples = 0;
     _built = true;
+    _keeping = ToldAge() >= 0 ? Keeping::Told : kept == Keeping::Kept ? Keeping::Kept : Keeping::Unknown;
     return true;
+}
+
+int GlFrameTarget::ToldAge() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view video = driver ? driver : "";
+    if (video == "x11" && !SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", SDL_FALSE)) {
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (!display || !drawable || !epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_EXT_buffer_age"))
+            return -1;
+        unsigned int age = 0;
+        glXQueryDrawable(display, drawable, GLX_BACK_BUFFER_AGE_EXT, &age);
+        return static_cast<int>(age);
+    }
+    if (video == "wayland" || video == "x11") {
+        const EGLDisplay display = eglGetCurrentDisplay();
+        const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+        if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE || !epoxy_has_egl_extension(display, "EGL_EXT_buffer_age"))
+            return -1;
+        EGLint age = 0;
+        if (!eglQuerySurface(display, surface, EGL_BUFFER_AGE_EXT, &age)) return -1;
+        return static_cast<int>(age);
+    }
+    return -1;
+}
+
+std::vector<std::uint8_t> GlFrameTarget::SampleRows() const {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(_width) * 4 * kProbeRows);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int row = 0; row < kProbeRows; ++row) {
+        const int y = std::min(_height - 1, (2 * row + 1) * _height / (2 * kProbeRows));
+        glReadPixels(0, y, _width, 1, GL_RGBA, GL_UNSIGNED_BYTE, rows.data() + static_cast<std::size_t>(row) * _width * 4);
+    }
+    return rows;
+}
+
+int GlFrameTarget::Age() {
+    if (_drawFbo) {
+        const int age = _holdsFrame ? 1 : 0;
+        _holdsFrame = true;
+        return age;
+    }
+    // Drawn again with no swap between: the buffer holds the frame drawn last.
+    if (_drawnSincePresent) return 1;
+    _drawnSincePresent = true;
+    switch (_keeping) {
+        case Keeping::Told: return std::max(ToldAge(), 0);
+        case Keeping::Kept: return 1;
+        case Keeping::Offscreen: return 0;
+        case Keeping::Unknown: break;
+    }
+    // The last two frames differed where the probe looks: after the swap, the buffer shows the
+    // last one (it keeps its picture) or something else (it does not, or swaps between buffers).
+    bool decided = false, keeps = false;
+    if (_distrusted) {
+        decided = true;
+    } else if (!_probeLast.empty() && !_probeBefore.empty() && _probeLast != _probeBefore) {
+        decided = true;
+        keeps = SampleRows() == _probeLast;
+    } else if (++_probeFrames > kProbeFrames) {
+        decided = true;
+    }
+    if (!decided) return 0;
+    _probeLast.clear();
+    _probeBefore.clear();
+    if (keeps) {
+        Log::Info("Frames are drawn over the last one, which the window's buffer keeps");
+        _keeping = Keeping::Kept;
+        return 1;
+    }
+    Log::Info("The window's buffer does not keep its picture: frames are drawn offscreen and copied in");
+    Build(0);
+    _drawnSincePresent = false;
+    _holdsFrame = true;
+    return 0;
 }
 
 bool GlFrameTarget::Build(int samples) {
@@ -60,6 +168,7 @@ bool GlFrameTarget::Build(int samples) {
         return false;
     }
     _built = true;
+    _keeping = Keeping::Offscreen;
     return true;
 }
 
@@ -74,19 +183,32 @@ void GlFrameTarget::Present() {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (_keeping == Keeping::Unknown && _drawnSincePresent) {
+        _probeBefore = std::move(_probeLast);
+        _probeLast = SampleRows();
     }
+    _drawnSincePresent = false;
     _presented = true;
 }
 
 RgbImage GlFrameTarget::Read() const {
+    if (!_presented) return {};
+    return ReadFrom(0);
+}
+
+RgbImage GlFrameTarget::ReadDrawn() const {
+    if (_samples > 1) return {};
+    return ReadFrom(_drawFbo);
+}
+
+RgbImage GlFrameTarget::ReadFrom(GLuint framebuffer) const {
     RgbImage image;
-    if (!_presented) return image;
     image.width = _width;
     image.height = _height;
     const std::size_t row = static_cast<std::size_t>(_width) * 3;
     std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(_height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

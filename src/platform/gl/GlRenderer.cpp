@@ -17,8 +17,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 
 namespace quorvale {
 
@@ -206,6 +207,9 @@ GlRenderer::GlRenderer(GlRendererOptions options)
     : _options(std::move(options)), _towardLight(glm::normalize(glm::vec3(-0.4f, 1.0f, 0.5f))) {}
 
 GlRenderer::~GlRenderer() {
+    if (_checking)
+        Log::Info("{} frames drawn in parts were compared with the whole frame: {} differed", _checkedFrames,
+                  _differingFrames);
     if (ScreenCapture::Current() == this) ScreenCapture::SetCurrent(nullptr);
     ReleaseGl();
 }
@@ -232,6 +236,7 @@ void GlRenderer::ReleaseGl() {
     _widgets.Release();
     _kept = RgbImage{};
     _keptIsLast = false;
+    _damage.Reset();
     _ready = false;
 }
 
@@ -262,6 +267,7 @@ GlProgram& GlRenderer::UseOverlay(OverlayMode mode) {
 
 bool GlRenderer::Initialise(std::string& error) {
     const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (const char* check = std::getenv("QUORVALE_CHECK_FRAMES"); check && std::string_view(check) == "1") _checking = true;
     if (const char* forced = std::getenv("QUORVALE_SAMPLES"); forced && *forced) {
         _options.samples = std::max(0, std::atoi(forced));
     } else if (_options.samples == GlRendererOptions::kAutomaticSamples) {
@@ -293,7 +299,15 @@ bool GlRenderer::Initialise(std::string& error) {
     for (std::size_t kind = 0; kind < _meshes.size(); ++kind)
         for (std::size_t detail = 0; detail < _meshes[kind].size(); ++detail) {
             _meshes[kind][detail] = std::make_unique<GlMesh>();
-            _meshes[kind][detail]->Upload(MeshBuilder::Build(static_cast<MeshKind>(kind), static_cast<int>(detail)));
+            const MeshData data = MeshBuilder::Build(static_cast<MeshKind>(kind), static_cast<int>(detail));
+            // How far this kind reaches at any detail: where a frame may have to draw it again.
+            Reach& reach = _reach[kind];
+            for (const MeshVertex& vertex : data.vertices) {
+                reach.position = glm::max(reach.position, glm::abs(vertex.position));
+                reach.corner = glm::max(reach.corner, glm::abs(vertex.corner));
+                reach.normal = glm::max(reach.normal, glm::abs(vertex.normal));
+            }
+            _meshes[kind][detail]->Upload(data);
         }
 
     glUniformBlockBinding(_meshProgram.Id(), glGetUniformBlockIndex(_meshProgram.Id(), "Instances"), kInstanceBinding);
@@ -342,66 +356,156 @@ bool GlRenderer::Initialise(std::string& error) {
         error = "the GL context refused the renderer's resources";
         return false;
     }
+    _damage.Reset();
     _ready = true;
     ScreenCapture::SetCurrent(this);
     return true;
 }
 
 void GlRenderer::EndFrame() {
+    _unchanged = false;
     if (!_ready || (_holding && !_keepNext)) return;
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (window) SDL_GL_GetDrawableSize(window, &_width, &_height);
     if (_width <= 0 || _height <= 0 || !_target.Resize(_width, _height, _options.samples, _options.offscreen)) return;
+    const int age = _target.Age();
     _target.BindForDrawing();
     _stats = {};
 
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    // The sky covers the whole frame at the far plane, so it stands in for clearing the colour
-    // and the depth: one pass over the frame instead of two.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    glDepthMask(GL_TRUE);
-    DrawSky();
-    glDisable(GL_DEPTH_TEST);
-
+    // First what the frame draws and where, with nothing drawn yet.
     Camera* camera = Camera::main();
     Engine* engine = Engine::Current();
-    if (camera && engine) {
+    const bool seen = camera && engine;
+    glm::mat4 viewProjection(1.0f);
+    glm::vec3 forward(0.0f, 0.0f, -1.0f);
+    if (seen) {
         const Transform& eye = camera->GetTransform();
-        const glm::vec3 forward = eye.Forward();
+        forward = eye.Forward();
         _list.Collect(*engine, forward, _towardLight);
         const glm::mat4 view = camera->ViewMatrix();
-        const glm::mat4 viewProjection = camera->ProjectionMatrix() * view;
+        viewProjection = camera->ProjectionMatrix() * view;
         // A perspective camera is judged at ten units away; the game's camera is orthographic.
         const float areaHeight = camera->viewArea.w > 1e-3f ? camera->viewArea.w : 1.0f;
         const float halfHeight = camera->orthographic ? camera->orthographicSize / areaHeight
                                                       : 10.0f * std::tan(glm::radians(camera->fieldOfView) * 0.5f);
         _pixelsPerUnit = static_cast<float>(_height) / (2.0f * std::max(halfHeight, 1e-3f));
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
         // Meshes wind counter-clockwise outside; a view that mirrors the world (the camera's does,
         // the world being left-handed) turns that clockwise on screen.
-        glFrontFace(glm::determinant(glm::mat3(view)) < 0.0f ? GL_CW : GL_CCW);
-        glDepthMask(GL_TRUE);
-        PrepareInstances();
-        DrawBatches(_opaqueBatches, viewProjection, forward);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        DrawSprites(viewProjection, eye.Right(), eye.Up(), forward);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
+        _clockwise = glm::determinant(glm::mat3(view)) < 0.0f;
+        PrepareInstances(viewProjection);
+        PrepareSprites(viewProjection, eye.Right(), eye.Up());
     } else {
         _list.Clear();
         if (engine) _list.Collect(*engine, glm::vec3(0.0f, 0.0f, -1.0f), _towardLight);
+        _instances.clear();
+        _instanceKeys.clear();
+        _instanceBounds.clear();
+        _opaqueInstances = 0;
+        _sprites.clear();
+        _spriteBounds.clear();
+        _shadowSprites = 0;
     }
-    DrawCanvas();
+    RecordCanvas();
+
+    // Then where it differs from the picture the buffer holds. What every item shares (the
+    // camera, the sky, the light, the UI pictures) is the frame's key: another key, all of it.
+    std::uint64_t key = Signature::OfValue(viewProjection);
+    key = Signature::OfValue(seen, key);
+    key = Signature::OfValue(_clockwise, key);
+    key = Signature::OfValue(_skyTop, key);
+    key = Signature::OfValue(_skyBottom, key);
+    key = Signature::OfValue(_towardLight, key);
+    key = Signature::OfValue(_widgets.AtlasGeneration(), key);
+    _damage.Begin(_width, _height, key);
+    for (std::size_t i = 0; i < _instances.size(); ++i) {
+        std::uint64_t signature = Signature::OfValue(_instanceKeys[i], Signature::OfValue(i < _opaqueInstances));
+        _damage.Add(Signature::OfValue(_instances[i], signature), _instanceBounds[i]);
+    }
+    const std::size_t spriteFloats = 6 * kSpriteFloats;
+    for (std::size_t i = 0; i < _spriteBounds.size(); ++i)
+        _damage.Add(Signature::Of(&_sprites[i * spriteFloats], spriteFloats * sizeof(float),
+                                  Signature::OfValue(i < _shadowSprites)),
+                    _spriteBounds[i]);
+    for (const CanvasItem& item : _canvas) _damage.Add(item.signature, item.bounds);
+    BuildPasses(_damage.End(_changesOnly ? age : 0));
+
+    DrawPasses(seen, viewProjection, forward);
+    if (_checking && !_damage.WasWhole()) CheckAgainstWhole(seen, viewProjection, forward);
+    _unchanged = _passes.empty();
+    glDisable(GL_SCISSOR_TEST);
     if (_textReady) _text.EndFrame();
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::DrawPasses(bool seen, const glm::mat4& viewProjection, const glm::vec3& forward) {
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(_clockwise ? GL_CW : GL_CCW);
+    for (const Pass& pass : _passes) {
+        if (pass.whole) {
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            Scissor(pass.rect);
+        }
+        // The sky covers the whole frame at the far plane, so it stands in for clearing the colour
+        // and the depth: one pass over the frame instead of two.
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+        DrawSky();
+        glDisable(GL_DEPTH_TEST);
+        if (seen) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_CULL_FACE);
+            DrawBatches(pass.opaque, viewProjection, forward);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            DrawSprites(pass, viewProjection, forward);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_DEPTH_TEST);
+        }
+        DrawCanvas(pass.rect, pass.whole);
+        ++_stats.passes;
+        _stats.drawnPixels += pass.rect.Area();
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::CheckAgainstWhole(bool seen, const glm::mat4& viewProjection, const glm::vec3& forward) {
+    const RgbImage parts = _target.ReadDrawn();
+    if (parts.IsEmpty()) return;
+    const GlFrameStats drawn = _stats;
+    BuildPasses({PixelRect{0, 0, _width, _height}});
+    _target.BindForDrawing();
+    DrawPasses(seen, viewProjection, forward);
+    const RgbImage whole = _target.ReadDrawn();
+    _stats = drawn;
+    ++_checkedFrames;
+    long long differing = 0;
+    PixelRect where;
+    for (int y = 0; y < whole.height; ++y)
+        for (int x = 0; x < whole.width; ++x) {
+            const std::uint8_t* a = parts.Pixel(x, y);
+            const std::uint8_t* b = whole.Pixel(x, y);
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) continue;
+            ++differing;
+            // Rows of the images run top-down; rectangles count from the bottom.
+            where = where.Union({x, whole.height - 1 - y, x + 1, whole.height - y});
+        }
+    if (differing == 0) return;
+    ++_differingFrames;
+    Log::Error("A frame drawn in parts differs from the whole frame in {} pixels, within {},{} to {},{}", differing,
+               where.x0, where.y0, where.x1, where.y1);
+}
+
+void GlRenderer::Scissor(const PixelRect& rect) const {
+    glScissor(rect.x0, rect.y0, std::max(0, rect.x1 - rect.x0), std::max(0, rect.y1 - rect.y0));
 }
 
 void GlRenderer::DrawSky() {
@@ -412,15 +516,29 @@ void GlRenderer::DrawSky() {
     glDrawArrays(GL_TRIANGLES, 0, _skyVertices);
 }
 
-void GlRenderer::PrepareInstances() {
+PixelRect GlRenderer::Project(const glm::mat4& modelViewProjection, const glm::vec3& low, const glm::vec3& high) const {
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 clip = modelViewProjection * glm::vec4(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                                               corner & 4 ? high.z : low.z, 1.0f);
+        // Behind a perspective eye a corner has no place on the screen: anywhere, then.
+        if (clip.w <= 1e-6f) return {0, 0, _width, _height};
+        const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(_width);
+        const float y = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(_height);
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    // Two pixels more for the rasteriser's rounding at the edges.
+    return PixelRect::Around(x0, y0, x1, y1, 2);
+}
+
+void GlRenderer::PrepareInstances(const glm::mat4& viewProjection) {
     _instances.clear();
-    _opaqueBatches.clear();
-    _transparentBatches.clear();
-    auto append = [this](std::vector<Batch>& batches, int key, const MeshDraw& draw) {
-        if (!batches.empty() && batches.back().key == key)
-            ++batches.back().count;
-        else
-            batches.push_back({key, _instances.size(), 1});
+    _instanceKeys.clear();
+    _instanceBounds.clear();
+    auto append = [&](int key, const MeshDraw& draw) {
         GlMeshInstance instance;
         instance.model = draw.model;
         for (int column = 0; column < 3; ++column) instance.normalMatrix[column] = glm::vec4(draw.normalMatrix[column], 0.0f);
@@ -431,23 +549,105 @@ void GlRenderer::PrepareInstances() {
         instance.emission = glm::vec4(draw.material.emission,
                                       draw.material.unlit ? -1.0f : std::max(draw.material.shininess, 1.0f));
         _instances.push_back(instance);
+        _instanceKeys.push_back(key);
+        // The vertex shader's placing (MeshShape) at its farthest: each term at its largest.
+        const Reach& reach = _reach[static_cast<std::size_t>(draw.kind)];
+        const glm::vec3 extent = reach.position * draw.shape.size +
+                                 reach.corner * glm::abs(0.5f * draw.shape.size - draw.shape.bevel) +
+                                 reach.normal * glm::abs(draw.shape.bevel);
+        _instanceBounds.push_back(Project(viewProjection * draw.model, -extent, extent));
     };
     // Opaque meshes in any order the depth test allows: grouped by mesh, one draw a group.
     _sorted.clear();
     for (const MeshDraw& draw : _list.opaque) _sorted.emplace_back(BatchKey(draw), &draw);
     std::stable_sort(_sorted.begin(), _sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [key, draw] : _sorted) append(_opaqueBatches, key, *draw);
+    for (const auto& [key, draw] : _sorted) append(key, *draw);
+    _opaqueInstances = _instances.size();
     // Blended meshes keep their far-to-near order; only neighbours of one mesh share a draw.
-    for (const MeshDraw& draw : _list.transparent) append(_transparentBatches, BatchKey(draw), draw);
+    for (const MeshDraw& draw : _list.transparent) append(BatchKey(draw), draw);
     _stats.meshes = static_cast<int>(_instances.size());
-    if (_instances.empty()) return;
-    glBindBuffer(GL_UNIFORM_BUFFER, _instanceUbo);
-    const std::size_t bytes = _instances.size() * sizeof(GlMeshInstance);
-    if (bytes > _instanceCapacity) {
-        _instanceCapacity = std::max(bytes, _instanceCapacity * 2);
-        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
+}
+
+void GlRenderer::PrepareSprites(const glm::mat4& viewProjection, const glm::vec3& cameraRight,
+                                const glm::vec3& cameraUp) {
+    // Shadows lie on the floor; particles face the camera.
+    _sprites.clear();
+    _spriteBounds.clear();
+    const glm::vec4 shade{0.12f, 0.10f, 0.22f, 0.0f};
+    for (const ShadowDraw& shadow : _list.shadows)
+        PushSprite(_sprites, shadow.centre, glm::vec3(shadow.radius, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, -shadow.radius),
+                   glm::vec4(glm::vec3(shade), shadow.alpha));
+    _shadowSprites = _sprites.size() / (6 * kSpriteFloats);
+    for (const auto& particle : _list.particles)
+        PushSprite(_sprites, particle.position, cameraRight * particle.size, cameraUp * particle.size, particle.color);
+    const std::size_t count = _sprites.size() / (6 * kSpriteFloats);
+    for (std::size_t sprite = 0; sprite < count; ++sprite) {
+        // The quad's corners are among its six vertices.
+        glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
+        for (std::size_t vertex = 0; vertex < 6; ++vertex) {
+            const float* at = &_sprites[(sprite * 6 + vertex) * kSpriteFloats];
+            low = glm::min(low, glm::vec3(at[0], at[1], at[2]));
+            high = glm::max(high, glm::vec3(at[0], at[1], at[2]));
+        }
+        _spriteBounds.push_back(Project(viewProjection, low, high));
     }
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _instances.data());
+    _stats.shadows = static_cast<int>(_list.shadows.size());
+    _stats.particles = static_cast<int>(_list.particles.size());
+}
+
+void GlRenderer::BuildPasses(const std::vector<PixelRect>& rects) {
+    _passes.clear();
+    _passInstances.clear();
+    _spriteVertices.clear();
+    const PixelRect frame{0, 0, _width, _height};
+    const std::size_t spriteFloats = 6 * kSpriteFloats;
+    for (const PixelRect& rect : rects) {
+        Pass pass;
+        pass.rect = rect;
+        pass.whole = rect == frame;
+        // Only what reaches into the rectangle, in the frame's order.
+        auto take = [&](std::size_t begin, std::size_t end, std::vector<Batch>& batches) {
+            for (std::size_t i = begin; i < end; ++i) {
+                if (!pass.whole && !_instanceBounds[i].Intersects(rect)) continue;
+                if (!batches.empty() && batches.back().key == _instanceKeys[i])
+                    ++batches.back().count;
+                else
+                    batches.push_back({_instanceKeys[i], _passInstances.size(), 1});
+                _passInstances.push_back(_instances[i]);
+            }
+        };
+        take(0, _opaqueInstances, pass.opaque);
+        take(_opaqueInstances, _instances.size(), pass.transparent);
+        auto sprites = [&](std::size_t begin, std::size_t end, std::size_t& first, std::size_t& count) {
+            first = _spriteVertices.size() / kSpriteFloats;
+            for (std::size_t i = begin; i < end; ++i)
+                if (pass.whole || _spriteBounds[i].Intersects(rect))
+                    _spriteVertices.insert(_spriteVertices.end(), _sprites.begin() + static_cast<std::ptrdiff_t>(i * spriteFloats),
+                                           _sprites.begin() + static_cast<std::ptrdiff_t>((i + 1) * spriteFloats));
+            count = _spriteVertices.size() / kSpriteFloats - first;
+        };
+        sprites(0, _shadowSprites, pass.shadowFirst, pass.shadowCount);
+        sprites(_shadowSprites, _spriteBounds.size(), pass.glowFirst, pass.glowCount);
+        _passes.push_back(std::move(pass));
+    }
+    if (!_passInstances.empty()) {
+        glBindBuffer(GL_UNIFORM_BUFFER, _instanceUbo);
+        const std::size_t bytes = _passInstances.size() * sizeof(GlMeshInstance);
+        if (bytes > _instanceCapacity) {
+            _instanceCapacity = std::max(bytes, _instanceCapacity * 2);
+            glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _passInstances.data());
+    }
+    if (!_spriteVertices.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
+        const std::size_t bytes = _spriteVertices.size() * sizeof(float);
+        if (bytes > _spriteCapacity) {
+            _spriteCapacity = std::max(bytes, _spriteCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_spriteCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _spriteVertices.data());
+    }
 }
 
 void GlRenderer::DrawBatches(const std::vector<Batch>& batches, const glm::mat4& viewProjection,
@@ -483,31 +683,8 @@ int GlRenderer::Detail(const MeshDraw& draw) const {
     return MeshBuilder::DetailFor(draw.kind, draw.roundRadius * _pixelsPerUnit);
 }
 
-void GlRenderer::DrawSprites(const glm::mat4& viewProjection, const glm::vec3& cameraRight, const glm::vec3& cameraUp,
-                             const glm::vec3& viewForward) {
+void GlRenderer::DrawSprites(const Pass& pass, const glm::mat4& viewProjection, const glm::vec3& viewForward) {
     // Shadows lie on the floor; blended meshes go over them; particles glow over everything.
-    _spriteVertices.clear();
-    const glm::vec4 shade{0.12f, 0.10f, 0.22f, 0.0f};
-    for (const ShadowDraw& shadow : _list.shadows)
-        PushSprite(_spriteVertices, shadow.centre, glm::vec3(shadow.radius, 0.0f, 0.0f),
-                   glm::vec3(0.0f, 0.0f, -shadow.radius), glm::vec4(glm::vec3(shade), shadow.alpha));
-    const std::size_t shadowVertices = _spriteVertices.size() / kSpriteFloats;
-    for (const auto& particle : _list.particles)
-        PushSprite(_spriteVertices, particle.position, cameraRight * particle.size, cameraUp * particle.size,
-                   particle.color);
-    const std::size_t totalVertices = _spriteVertices.size() / kSpriteFloats;
-    _stats.shadows = static_cast<int>(_list.shadows.size());
-    _stats.particles = static_cast<int>(_list.particles.size());
-
-    if (totalVertices > 0) {
-        glBindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
-        const std::size_t bytes = _spriteVertices.size() * sizeof(float);
-        if (bytes > _spriteCapacity) {
-            _spriteCapacity = std::max(bytes, _spriteCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_spriteCapacity), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _spriteVertices.data());
-    }
     auto drawSprites = [&](std::size_t first, std::size_t count, bool glow) {
         if (count == 0) return;
         _spriteProgram.Use();
@@ -517,16 +694,18 @@ void GlRenderer::DrawSprites(const glm::mat4& viewProjection, const glm::vec3& c
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
     };
     glDisable(GL_CULL_FACE);
-    drawSprites(0, shadowVertices, false);
+    drawSprites(pass.shadowFirst, pass.shadowCount, false);
     glEnable(GL_CULL_FACE);
-    DrawBatches(_transparentBatches, viewProjection, viewForward);
+    DrawBatches(pass.transparent, viewProjection, viewForward);
     glDisable(GL_CULL_FACE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    drawSprites(shadowVertices, totalVertices - shadowVertices, true);
+    drawSprites(pass.glowFirst, pass.glowCount, true);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GlRenderer::DrawCanvas() {
+void GlRenderer::RecordCanvas() {
+    _canvas.clear();
+    _widgets.ClearQuads();
     _widgets.ResetTexts();
     _shownWidgets.clear();
     if (Engine* engine = Engine::Current(); engine && _widgetsReady) {
@@ -537,39 +716,64 @@ void GlRenderer::DrawCanvas() {
     const CanvasLayout layout(static_cast<float>(_width), static_cast<float>(_height));
     // Fitted labels and the text record measure on this frame's layout, whatever layer comes first.
     _widgets.Begin(layout, _width, _height, _textReady ? &_text : nullptr);
-    _widgets.End();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
     _stats.panels = static_cast<int>(_list.panels.size());
 
-    auto drawPanel = [&](const PanelDraw& panel) {
-        const glm::vec2 size = panel.size * layout.Scale();
-        const glm::vec2 corner = layout.ToScreen(panel.centre) - size * 0.5f;
-        GlProgram& p = *_overlay;
-        glUniform4fv(p.Uniform("uColor"), 1, glm::value_ptr(panel.color));
-        glUniform1f(p.Uniform("uRadius"), std::min(panel.cornerRadius * layout.Scale(), std::min(size.x, size.y) * 0.5f));
-        DrawRect(corner.x, corner.y, size.x, size.y);
+    bool column = false;
+    auto rectangle = [&](CanvasItem::Kind kind, const glm::vec4& rect, const glm::vec4& color, float radius,
+                         GLuint texture, std::uint64_t content) {
+        CanvasItem item;
+        item.kind = kind;
+        item.column = column;
+        item.rect = rect;
+        item.color = color;
+        item.radius = radius;
+        item.texture = texture;
+        item.bounds = PixelRect::Around(rect.x, rect.y, rect.x + rect.z, rect.y + rect.w, 1);
+        std::uint64_t signature = Signature::OfValue(kind, Signature::OfValue(column));
+        signature = Signature::OfValue(rect, signature);
+        signature = Signature::OfValue(color, signature);
+        signature = Signature::OfValue(radius, signature);
+        item.signature = Signature::OfValue(content, signature);
+        _canvas.push_back(item);
     };
-    auto drawLabel = [&](const LabelDraw& draw) {
-        const Label& label = *draw.label;
-        if (label.box.x > 0.0f && label.box.y > 0.0f && _widgetsReady) {
-            _widgets.DrawFitted(label, draw.anchor);
-            glUniform1i(UseOverlay(OverlayMode::Text).Uniform("uTexture"), 0);
+    // The painter's quads laid out since `first`.
+    auto quads = [&](std::size_t first) {
+        for (std::size_t quad = first; quad < _widgets.QuadCount(); ++quad) {
+            CanvasItem item;
+            item.kind = CanvasItem::Kind::Quad;
+            item.column = column;
+            item.quad = static_cast<std::uint32_t>(quad);
+            item.bounds = _widgets.QuadBounds(quad);
+            item.signature = Signature::OfValue(column, _widgets.QuadSignature(quad));
+            _canvas.push_back(item);
+        }
+    };
+    auto panel = [&](const PanelDraw& draw) {
+        const glm::vec2 size = draw.size * layout.Scale();
+        const glm::vec2 corner = layout.ToScreen(draw.centre) - size * 0.5f;
+        rectangle(CanvasItem::Kind::Panel, {corner.x, corner.y, size.x, size.y}, draw.color,
+                  std::min(draw.cornerRadius * layout.Scale(), std::min(size.x, size.y) * 0.5f), 0, 0);
+    };
+    auto label = [&](const LabelDraw& draw) {
+        const Label& text = *draw.label;
+        if (text.box.x > 0.0f && text.box.y > 0.0f && _widgetsReady) {
+            const std::size_t first = _widgets.QuadCount();
+            _widgets.DrawFitted(text, draw.anchor);
+            quads(first);
             ++_stats.labels;
             return;
         }
-        const int pixelSize = static_cast<int>(std::lround(label.size * layout.Scale()));
-        const bool shown = !label.text.empty() && draw.anchor.x >= 0.0f && draw.anchor.x <= CanvasLayout::kWidth;
-        if (shown) _widgets.Texts().Note(label.text, label.size * layout.Scale());
-        const int wrap = static_cast<int>(std::lround(label.wrapWidth * layout.Scale()));
-        const TextTexture* text = _text.Get(label.text, pixelSize, label.bold, wrap, label.alignment);
-        if (!text) return;
+        const int pixelSize = static_cast<int>(std::lround(text.size * layout.Scale()));
+        const bool shown = !text.text.empty() && draw.anchor.x >= 0.0f && draw.anchor.x <= CanvasLayout::kWidth;
+        if (shown) _widgets.Texts().Note(text.text, text.size * layout.Scale());
+        const int wrap = static_cast<int>(std::lround(text.wrapWidth * layout.Scale()));
+        const TextTexture* texture = _text.Get(text.text, pixelSize, text.bold, wrap, text.alignment);
+        if (!texture) return;
         const glm::vec2 anchor = layout.ToScreen(draw.anchor);
-        const float width = static_cast<float>(text->width), height = static_cast<float>(text->height);
+        const float width = static_cast<float>(texture->width), height = static_cast<float>(texture->height);
         float x = anchor.x;
-        if (label.alignment == TextAlignment::Centre) x -= width * 0.5f;
-        if (label.alignment == TextAlignment::Right) x -= width;
+        if (text.alignment == TextAlignment::Centre) x -= width * 0.5f;
+        if (text.alignment == TextAlignment::Right) x -= width;
         // Whole pixels keep glyph edges crisp.
         x = std::round(x);
         const float y = std::round(anchor.y - height * 0.5f);
@@ -577,32 +781,35 @@ void GlRenderer::DrawCanvas() {
             // A wrapped text's texture may be as wide as the wrap width: where its lines are
             // known (none is wrapped), the widest of them says where the letters are.
             float widest = 0.0f;
-            for (std::size_t start = 0; start <= label.text.size();) {
-                const std::size_t end = std::min(label.text.find('\n', start), label.text.size());
-                widest = std::max(widest, static_cast<float>(_text.Measure(label.text.substr(start, end - start),
-                                                                            pixelSize, label.bold)));
+            for (std::size_t start = 0; start <= text.text.size();) {
+                const std::size_t end = std::min(text.text.find('\n', start), text.text.size());
+                widest = std::max(widest, static_cast<float>(_text.Measure(text.text.substr(start, end - start),
+                                                                            pixelSize, text.bold)));
                 start = end + 1;
             }
             float left = x, right = x + width;
             if (widest > 0.0f && widest < width && (wrap <= 0 || widest <= static_cast<float>(wrap))) {
-                if (label.alignment == TextAlignment::Left) right = left + widest;
-                if (label.alignment == TextAlignment::Right) left = right - widest;
-                if (label.alignment == TextAlignment::Centre) left += (width - widest) * 0.5f, right = left + widest;
+                if (text.alignment == TextAlignment::Left) right = left + widest;
+                if (text.alignment == TextAlignment::Right) left = right - widest;
+                if (text.alignment == TextAlignment::Centre) left += (width - widest) * 0.5f, right = left + widest;
             }
             // A word wider than the wrap width runs past it.
             bool overflows = false;
             if (wrap > 0 && widest > static_cast<float>(wrap))
-                for (std::size_t start = 0; start < label.text.size() && !overflows;) {
-                    const std::size_t end = std::min(label.text.find_first_of(" \n", start), label.text.size());
-                    overflows = _text.Measure(label.text.substr(start, end - start), pixelSize, label.bold) > wrap + 1;
+                for (std::size_t start = 0; start < text.text.size() && !overflows;) {
+                    const std::size_t end = std::min(text.text.find_first_of(" \n", start), text.text.size());
+                    overflows = _text.Measure(text.text.substr(start, end - start), pixelSize, text.bold) > wrap + 1;
                     start = end + 1;
                 }
-            _widgets.Texts().placed.push_back({label.text, {left, y, right, y + height}, label.size * layout.Scale(),
-                                               label.layer, _widgets.TextArea(label.layer), overflows});
+            _widgets.Texts().placed.push_back({text.text, {left, y, right, y + height}, text.size * layout.Scale(),
+                                               text.layer, _widgets.TextArea(text.layer), overflows});
         }
-        glBindTexture(GL_TEXTURE_2D, text->texture);
-        glUniform4fv(_overlay->Uniform("uColor"), 1, glm::value_ptr(label.color));
-        DrawRect(x, y, width, height);
+        std::uint64_t content = Signature::Of(text.text);
+        content = Signature::OfValue(pixelSize, content);
+        content = Signature::OfValue(text.bold, content);
+        content = Signature::OfValue(wrap, content);
+        content = Signature::OfValue(text.alignment, content);
+        rectangle(CanvasItem::Kind::Text, {x, y, width, height}, text.color, 0.0f, texture->texture, content);
         ++_stats.labels;
     };
 
@@ -610,8 +817,8 @@ void GlRenderer::DrawCanvas() {
     const glm::vec2 columnLow = layout.ToScreen({0.0f, 0.0f});
     const glm::vec2 columnHigh = layout.ToScreen({CanvasLayout::kWidth, CanvasLayout::kHeight});
     const int columnX = static_cast<int>(std::ceil(columnLow.x)), columnY = static_cast<int>(std::ceil(columnLow.y));
-    glScissor(columnX, columnY, std::max(0, static_cast<int>(std::floor(columnHigh.x)) - columnX),
-              std::max(0, static_cast<int>(std::floor(columnHigh.y)) - columnY));
+    _column = {columnX, columnY, std::max(columnX, static_cast<int>(std::floor(columnHigh.x))),
+               std::max(columnY, static_cast<int>(std::floor(columnHigh.y)))};
 
     // Layer by layer, lowest first: a layer's panels, its widgets, then its labels over them.
     std::size_t nextPanel = 0, nextLabel = 0, nextWidget = 0;
@@ -620,25 +827,73 @@ void GlRenderer::DrawCanvas() {
         if (nextPanel < _list.panels.size()) layer = _list.panels[nextPanel].layer;
         if (nextLabel < _list.labels.size()) layer = std::min(layer, _list.labels[nextLabel].layer);
         if (nextWidget < _shownWidgets.size()) layer = std::min(layer, _shownWidgets[nextWidget]->layer);
-        if (layer < CanvasLayout::kColumnLayers)
-            glEnable(GL_SCISSOR_TEST);
-        else
-            glDisable(GL_SCISSOR_TEST);
-        if (nextPanel < _list.panels.size() && _list.panels[nextPanel].layer == layer) UseOverlay(OverlayMode::Panel);
+        column = layer < CanvasLayout::kColumnLayers;
         for (; nextPanel < _list.panels.size() && _list.panels[nextPanel].layer == layer; ++nextPanel)
-            drawPanel(_list.panels[nextPanel]);
+            panel(_list.panels[nextPanel]);
         if (nextWidget < _shownWidgets.size() && _shownWidgets[nextWidget]->layer == layer) {
             _widgets.Begin(layout, _width, _height, _textReady ? &_text : nullptr);
+            const std::size_t first = _widgets.QuadCount();
             for (; nextWidget < _shownWidgets.size() && _shownWidgets[nextWidget]->layer == layer; ++nextWidget)
                 _widgets.Draw(*_shownWidgets[nextWidget]);
             _stats.widgets += _widgets.Drawn();
-            _widgets.End();
+            quads(first);
         }
-        if (_textReady && nextLabel < _list.labels.size() && _list.labels[nextLabel].layer == layer)
-            glUniform1i(UseOverlay(OverlayMode::Text).Uniform("uTexture"), 0);
         for (; nextLabel < _list.labels.size() && _list.labels[nextLabel].layer == layer; ++nextLabel)
-            if (_textReady) drawLabel(_list.labels[nextLabel]);
+            if (_textReady) label(_list.labels[nextLabel]);
     }
+}
+
+void GlRenderer::DrawCanvas(const PixelRect& rect, bool whole) {
+    if (_canvas.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    // Cut to the pass's rectangle, and the strip's layers to the column as well.
+    auto scissor = [&](bool column) {
+        if (whole && !column) {
+            glDisable(GL_SCISSOR_TEST);
+            return true;
+        }
+        const PixelRect cut = column ? rect.Intersection(_column) : rect;
+        if (cut.Empty()) return false;
+        glEnable(GL_SCISSOR_TEST);
+        Scissor(cut);
+        return true;
+    };
+    // The overlay program in use: -1 for none.
+    int mode = -1;
+    bool quadsColumn = false;
+    auto drawQuads = [&] {
+        if (_canvasQuads.empty()) return;
+        if (scissor(quadsColumn)) _widgets.DrawQuads(_canvasQuads);
+        _canvasQuads.clear();
+        mode = -1;
+    };
+    _canvasQuads.clear();
+    for (const CanvasItem& item : _canvas) {
+        if (!whole && !item.bounds.Intersects(rect)) continue;
+        if (item.kind == CanvasItem::Kind::Quad) {
+            if (!_canvasQuads.empty() && quadsColumn != item.column) drawQuads();
+            quadsColumn = item.column;
+            _canvasQuads.push_back(item.quad);
+            continue;
+        }
+        drawQuads();
+        if (!scissor(item.column)) continue;
+        const OverlayMode wanted = item.kind == CanvasItem::Kind::Panel ? OverlayMode::Panel : OverlayMode::Text;
+        if (mode != static_cast<int>(wanted)) {
+            GlProgram& p = UseOverlay(wanted);
+            if (wanted == OverlayMode::Text) glUniform1i(p.Uniform("uTexture"), 0);
+            mode = static_cast<int>(wanted);
+        }
+        glUniform4fv(_overlay->Uniform("uColor"), 1, glm::value_ptr(item.color));
+        if (wanted == OverlayMode::Panel)
+            glUniform1f(_overlay->Uniform("uRadius"), item.radius);
+        else
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+        DrawRect(item.rect.x, item.rect.y, item.rect.z, item.rect.w);
+    }
+    drawQuads();
     glDisable(GL_SCISSOR_TEST);
 }
 

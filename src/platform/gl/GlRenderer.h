@@ -1,10 +1,14 @@
 #pragma once
 // Draws the frame with OpenGL 3.3 core at the end of every engine frame: a sky gradient, the lit
 // meshes of active MeshRenderers seen through the main camera, soft shadows under shadow casters,
-// glowing particles of playing effects, then the canvas: panels, widgets and labels, layer by layer. Drawing goes to an
-// offscreen target; Present() shows it in the window, and the last presented frame can be read
-// back as the screen capture.
+// glowing particles of playing effects, then the canvas: panels, widgets and labels, layer by layer.
+// Only what changed is drawn again: everything the frame draws is listed first with the window
+// rectangle it covers (FrameDamage), and the frame is drawn in the rectangles where the list
+// differs from the picture the buffer holds, each pass with only the things that reach into it.
+// Present() shows the frame in the window, and the last presented frame can be read back as the
+// screen capture.
 #include "platform/render/DrawList.h"
+#include "platform/render/FrameDamage.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/gl/GlFrameTarget.h"
@@ -51,6 +55,9 @@ struct GlFrameStats {
     int panels = 0;
     int labels = 0;
     int widgets = 0;
+    // Rectangles drawn again and their pixels; a whole frame is one rectangle of all its pixels.
+    int passes = 0;
+    long long drawnPixels = 0;
 };
 
 class GlRenderer : public EngineSystem, public ScreenCapture {
@@ -71,6 +78,14 @@ public:
     void EndFrame() override;
     // While holding, frames draw nothing and the target keeps the last picture.
     void SetHolding(bool holding) { _holding = holding; }
+    // Off, every frame is drawn whole (what a frame drawn in parts must equal).
+    void SetDrawingChangesOnly(bool only) { _changesOnly = only; }
+    // On, every frame drawn in parts is drawn again whole and compared, and a difference logged
+    // as an error (QUORVALE_CHECK_FRAMES=1 in the environment turns it on at start).
+    void SetCheckingFrames(bool checking) { _checking = checking; }
+    // Frames compared so far, and how many of them differed.
+    int CheckedFrames() const { return _checkedFrames; }
+    int DifferingFrames() const { return _differingFrames; }
     // 0 while the last frame showed a playing effect, infinity otherwise.
     double SecondsUntilDue() const override {
         return _list.effectsPlaying ? 0.0 : std::numeric_limits<double>::infinity();
@@ -81,6 +96,8 @@ public:
     // KeepNextFrame, the copy taken when the next frame was presented.
     RgbImage ReadLastFrame() override;
     void KeepNextFrame() override { _keepNext = true; }
+    // Whether the last frame drawn found nothing changed: the window already shows it.
+    bool LastFrameUnchanged() const { return _unchanged; }
     // Whether a copy of the next frame is wanted: that frame must be drawn and presented.
     bool WantsFrame() const { return _keepNext; }
     // Whether the window shows the last frame again by itself after an expose; false when frames
@@ -99,6 +116,10 @@ public:
     // Whether frames go straight into the window's back buffer.
     bool DrawsIntoWindow() const { return _target.Direct(); }
     const GlWidgetPainter& Widgets() const { return _widgets; }
+    // Where the frames are drawn and how the last one is kept.
+    GlFrameTarget::Keeping FrameKeeping() const { return _target.HowKept(); }
+    // Draws offscreen from the next frame on, as on a window whose buffer does not keep its picture.
+    void DistrustWindowBuffer() { _target.DistrustWindow(); }
 
 private:
     // The sky's gradient over the whole frame.
@@ -109,14 +130,41 @@ private:
         std::size_t first = 0;
         std::size_t count = 0;
     };
-    void PrepareInstances();
+    // What one rectangle of the frame draws: its own runs of instances and sprites.
+    struct Pass {
+        PixelRect rect;
+        bool whole = false;
+        std::vector<Batch> opaque, transparent;
+        std::size_t shadowFirst = 0, shadowCount = 0, glowFirst = 0, glowCount = 0;
+    };
+    // A canvas rectangle the renderer draws itself, or one of the widget painter's quads.
+    struct CanvasItem {
+        enum class Kind : std::uint8_t { Panel, Text, Quad };
+        Kind kind = Kind::Panel;
+        bool column = false;  // cut to the canvas's column
+        glm::vec4 rect{0.0f};
+        glm::vec4 color{0.0f};
+        float radius = 0.0f;
+        GLuint texture = 0;
+        std::uint32_t quad = 0;
+        PixelRect bounds;
+        std::uint64_t signature = 0;
+    };
+    void PrepareInstances(const glm::mat4& viewProjection);
+    void PrepareSprites(const glm::mat4& viewProjection, const glm::vec3& cameraRight, const glm::vec3& cameraUp);
+    // The window rectangle a box of the world's corners may cover once projected.
+    PixelRect Project(const glm::mat4& modelViewProjection, const glm::vec3& low, const glm::vec3& high) const;
+    void BuildPasses(const std::vector<PixelRect>& rects);
+    void DrawPasses(bool seen, const glm::mat4& viewProjection, const glm::vec3& forward);
+    void CheckAgainstWhole(bool seen, const glm::mat4& viewProjection, const glm::vec3& forward);
     void DrawBatches(const std::vector<Batch>& batches, const glm::mat4& viewProjection, const glm::vec3& viewForward);
     int Detail(const MeshDraw& draw) const;
     int BatchKey(const MeshDraw& draw) const;
-    void DrawSprites(const glm::mat4& viewProjection, const glm::vec3& cameraRight, const glm::vec3& cameraUp,
-                     const glm::vec3& viewForward);
-    void DrawCanvas();
+    void DrawSprites(const Pass& pass, const glm::mat4& viewProjection, const glm::vec3& viewForward);
+    void RecordCanvas();
+    void DrawCanvas(const PixelRect& rect, bool whole);
     void DrawRect(float x, float y, float width, float height);
+    void Scissor(const PixelRect& rect) const;
 
     GlRendererOptions _options;
     bool _ready = false;
@@ -140,9 +188,32 @@ private:
     GLuint _instanceUbo = 0;
     std::size_t _instancesPerBlock = 1;
     std::size_t _instanceCapacity = 0;
+    // Every instance of the frame (opaque ones by batch, then blended ones far to near), the
+    // rectangle each covers, and what the passes upload.
     std::vector<GlMeshInstance> _instances;
+    std::vector<int> _instanceKeys;
+    std::vector<PixelRect> _instanceBounds;
+    std::size_t _opaqueInstances = 0;
+    std::vector<GlMeshInstance> _passInstances;
     std::vector<std::pair<int, const MeshDraw*>> _sorted;
-    std::vector<Batch> _opaqueBatches, _transparentBatches;
+    // How far each mesh kind's vertices reach from its centre: by position, corner and normal.
+    struct Reach {
+        glm::vec3 position{0.0f}, corner{0.0f}, normal{0.0f};
+    };
+    std::array<Reach, 7> _reach{};
+    // Shadows first, then particles: six vertices each, and the rectangle each covers.
+    std::vector<float> _sprites;
+    std::vector<PixelRect> _spriteBounds;
+    std::size_t _shadowSprites = 0;
+    std::vector<Pass> _passes;
+    std::vector<CanvasItem> _canvas;
+    std::vector<std::uint32_t> _canvasQuads;
+    PixelRect _column;
+    FrameDamage _damage;
+    bool _changesOnly = true;
+    bool _unchanged = false;
+    bool _checking = false;
+    int _checkedFrames = 0, _differingFrames = 0;
     GLuint _spriteVao = 0, _spriteVbo = 0;
     std::size_t _spriteCapacity = 0;
     GLuint _quadVao = 0, _quadVbo = 0;
@@ -156,6 +227,7 @@ private:
     std::vector<const Widget*> _shownWidgets;
     DrawList _list;
     std::vector<float> _spriteVertices;
+    bool _clockwise = false;
     GlFrameStats _stats;
     glm::vec3 _skyTop{0.55f, 0.74f, 0.96f};
     glm::vec3 _skyBottom{0.93f, 0.86f, 0.96f};

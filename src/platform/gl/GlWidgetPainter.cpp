@@ -99,9 +99,9 @@ void GlWidgetPainter::Release() {
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
     for (GlProgram& program : _programs) program.Release();
-    _atlasTexture = _vao = _vbo = _pendingTexture = 0;
+    _atlasTexture = _vao = _vbo = 0;
     _images.clear();
-    _pending.clear();
+    ClearQuads();
 }
 
 bool GlWidgetPainter::Initialise(std::filesystem::path folder, std::string& error) {
@@ -149,9 +149,15 @@ void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _atlas.Width(), _atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  _atlas.Pixels().data());
+    ++_atlasGeneration;
     Log::Info("UI pictures: {} x {} pixels at {:.2f} pixels a unit{}", _atlas.Width(), _atlas.Height(), pixelsPerUnit,
               _atlas.FromCache() ? ", from the cache" : "");
     _atlas.ReleasePixels();
+}
+
+void GlWidgetPainter::ClearQuads() {
+    _vertices.clear();
+    _quads.clear();
 }
 
 void GlWidgetPainter::Begin(const CanvasLayout& layout, int width, int height, GlTextCache* text) {
@@ -170,46 +176,65 @@ void GlWidgetPainter::Begin(const CanvasLayout& layout, int width, int height, G
             ++it;
         }
     }
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(_vao);
-}
-
-void GlWidgetPainter::End() {
-    Flush();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(0);
 }
 
 void GlWidgetPainter::Quad(Mode mode, GLuint texture, const glm::vec4& pixels, const glm::vec4& uv,
-                           const glm::vec4& color, float radius) {
-    if (!_pending.empty() && (mode != _pendingMode || texture != _pendingTexture)) Flush();
-    _pendingMode = mode;
-    _pendingTexture = texture;
+                           const glm::vec4& color, float radius, std::uint64_t content) {
+    _quads.push_back({mode, texture, content});
     // Two triangles: (0, 0) (1, 0) (1, 1) and (0, 0) (1, 1) (0, 1) of the box; v runs from the
     // bottom row (uv.w) to the top (uv.y).
     const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
     for (const auto& [unitX, unitY] : corners)
-        _pending.push_back({pixels.x + unitX * pixels.z, pixels.y + unitY * pixels.w, glm::mix(uv.x, uv.z, unitX),
-                            glm::mix(uv.w, uv.y, unitY), color.r, color.g, color.b, color.a, unitX, unitY, pixels.z,
-                            pixels.w, radius});
+        _vertices.push_back({pixels.x + unitX * pixels.z, pixels.y + unitY * pixels.w, glm::mix(uv.x, uv.z, unitX),
+                             glm::mix(uv.w, uv.y, unitY), color.r, color.g, color.b, color.a, unitX, unitY, pixels.z,
+                             pixels.w, radius});
 }
 
-void GlWidgetPainter::Flush() {
-    if (_pending.empty()) return;
-    GlProgram& program = _programs[static_cast<std::size_t>(_pendingMode)];
-    program.Use();
-    glUniform2f(program.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
-    glUniform1i(program.Uniform("uTexture"), 0);
-    // Bound here, not when queued: uploads between may have bound other textures.
-    if (_pendingTexture) glBindTexture(GL_TEXTURE_2D, _pendingTexture);
+PixelRect GlWidgetPainter::QuadBounds(std::size_t quad) const {
+    // Corners 0 and 2 of the first triangle are the box's low and high corners.
+    const QuadVertex& low = _vertices[quad * 6];
+    const QuadVertex& high = _vertices[quad * 6 + 2];
+    return PixelRect::Around(std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x),
+                             std::max(low.y, high.y), 1);
+}
+
+std::uint64_t GlWidgetPainter::QuadSignature(std::size_t quad) const {
+    const LaidQuad& laid = _quads[quad];
+    std::uint64_t signature = Signature::OfValue(laid.mode);
+    // A texture's name says which one it is, except for texts and images, whose content does.
+    if (laid.mode == Mode::Picture) signature = Signature::OfValue(laid.texture, signature);
+    signature = Signature::OfValue(laid.content, signature);
+    return Signature::Of(&_vertices[quad * 6], 6 * sizeof(QuadVertex), signature);
+}
+
+void GlWidgetPainter::DrawQuads(const std::vector<std::uint32_t>& quads) {
+    if (quads.empty()) return;
+    _drawing.clear();
+    for (const std::uint32_t quad : quads)
+        _drawing.insert(_drawing.end(), _vertices.begin() + quad * 6, _vertices.begin() + quad * 6 + 6);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_pending.size() * sizeof(QuadVertex)), _pending.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_drawing.size() * sizeof(QuadVertex)), _drawing.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_pending.size()));
-    _pending.clear();
+    // Runs of one mode and texture in one call each.
+    for (std::size_t first = 0; first < quads.size();) {
+        const LaidQuad& laid = _quads[quads[first]];
+        std::size_t end = first + 1;
+        while (end < quads.size() && _quads[quads[end]].mode == laid.mode && _quads[quads[end]].texture == laid.texture)
+            ++end;
+        GlProgram& program = _programs[static_cast<std::size_t>(laid.mode)];
+        program.Use();
+        glUniform2f(program.Uniform("uScreen"), static_cast<float>(_width), static_cast<float>(_height));
+        glUniform1i(program.Uniform("uTexture"), 0);
+        if (laid.texture) glBindTexture(GL_TEXTURE_2D, laid.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+        first = end;
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(0);
 }
 
 bool GlWidgetPainter::DrawSprite(const std::string& name, const glm::vec2& centre, const glm::vec2& size,
@@ -286,8 +311,6 @@ void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre,
         if (fitted.overflows) _texts.overflowing.push_back(text);
     }
     const auto align = static_cast<TextAlignment>(alignment);
-    // The cache may drop a texture a queued quad still needs.
-    Flush();
     const TextTexture* texture = _text->Get(joined, pixelSize, bold, 0, align);
     if (!texture) return;
     const glm::vec2 at = _layout.ToScreen(centre);
@@ -299,23 +322,23 @@ void GlWidgetPainter::DrawText(const std::string& text, const glm::vec2& centre,
     // Whole pixels keep glyph edges crisp.
     x = std::round(x);
     const float y = std::round(at.y - height * 0.5f);
-    Quad(Mode::Text, texture->texture, {x, y, width, height}, {0, 0, 1, 1}, color);
+    std::uint64_t content = Signature::Of(joined);
+    content = Signature::OfValue(pixelSize, content);
+    content = Signature::OfValue(bold, content);
+    content = Signature::OfValue(align, content);
+    Quad(Mode::Text, texture->texture, {x, y, width, height}, {0, 0, 1, 1}, color, 0.0f, content);
     if (shown)
         _texts.placed.push_back({text, {x, y, x + width, y + height}, fitted.size * scale, layer, TextArea(layer),
                                  fitted.overflows});
 }
 
 void GlWidgetPainter::DrawFitted(const Label& label, const glm::vec2& anchor) {
-    glBindVertexArray(_vao);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // The box lies centred on the anchor, or starts or ends at it as the alignment says.
     glm::vec2 centre = anchor;
     if (label.alignment == TextAlignment::Left) centre.x += label.box.x * 0.5f;
     if (label.alignment == TextAlignment::Right) centre.x -= label.box.x * 0.5f;
     DrawText(label.text, centre, label.box, label.size, label.bold, label.color, static_cast<int>(label.alignment),
              label.layer);
-    Flush();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void GlWidgetPainter::Draw(const Widget& widget) {
@@ -397,8 +420,6 @@ void GlWidgetPainter::DrawImage(const ImageWidget& image) {
     if (!image.HasPixels()) return;
     Image& entry = _images[&image];
     if (entry.revision != image.Revision()) {
-        // A queued quad may use the texture about to be replaced.
-        Flush();
         if (!entry.texture) glGenTextures(1, &entry.texture);
         glBindTexture(GL_TEXTURE_2D, entry.texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -413,7 +434,8 @@ void GlWidgetPainter::DrawImage(const ImageWidget& image) {
     }
     const glm::vec2 low = _layout.ToScreen(image.CanvasCentre() - image.size * 0.5f);
     const glm::vec2 pixels = image.size * _layout.Scale();
-    Quad(Mode::Image, entry.texture, {low.x, low.y, pixels.x, pixels.y}, {0, 0, 1, 1}, image.tint);
+    const std::uint64_t content = Signature::OfValue(entry.revision, Signature::OfValue(entry.texture));
+    Quad(Mode::Image, entry.texture, {low.x, low.y, pixels.x, pixels.y}, {0, 0, 1, 1}, image.tint, 0.0f, content);
 }
 
 }  // namespace quorvale

@@ -1,10 +1,13 @@
 #pragma once
 // Draws the canvas widgets with OpenGL: sprites from the SVG atlas (nine-part pictures stretched
 // at their edges), buttons with their state's picture, icon, fitted text, caption and keyboard
-// focus ring, progress bars, text fields, run-time images, and labels fitted into a box. The atlas
+// focus ring, progress bars, text fields, run-time images, and labels fitted into a box. A frame's
+// widgets are first laid out as quads (boxes of window pixels with their picture and colour); the
+// renderer then draws the quads it wants, in order, so it can draw again only what changed. The atlas
 // is rasterised at the window's pixels per canvas unit and again whenever that scale changes, so
 // pictures stay crisp through resizes and moves between screens of another density.
 #include "platform/render/CanvasLayout.h"
+#include "platform/render/FrameDamage.h"
 #include "platform/svg/SvgAtlas.h"
 #include "platform/ui/TextLayoutCheck.h"
 #include "platform/gl/GlProgram.h"
@@ -51,13 +54,25 @@ public:
     // Where built atlases are kept between runs (SvgAtlas::BuildCached); empty for none.
     void SetCacheFolder(std::filesystem::path folder) { _cacheFolder = std::move(folder); }
 
-    // Starts a canvas pass on a screen of the given pixels; rebuilds the atlas if the scale moved.
+    // Forgets the quads of the last frame.
+    void ClearQuads();
+    // Starts laying out on a screen of the given pixels; rebuilds the atlas if the scale moved.
     void Begin(const CanvasLayout& layout, int width, int height, GlTextCache* text);
+    // Lays out the widget's quads.
     void Draw(const Widget& widget);
-    // A label with a fitting box.
+    // Lays out a label with a fitting box.
     void DrawFitted(const Label& label, const glm::vec2& anchor);
-    // Ends the pass and puts back the blending the renderer uses.
-    void End();
+
+    // The quads laid out since ClearQuads, in drawing order.
+    std::size_t QuadCount() const { return _quads.size(); }
+    // The pixels a quad may touch, and a signature of everything that sets them.
+    PixelRect QuadBounds(std::size_t quad) const;
+    std::uint64_t QuadSignature(std::size_t quad) const;
+    // Draws these quads, in the order given, on a screen of the frame's size; the blending the
+    // renderer uses is put back after.
+    void DrawQuads(const std::vector<std::uint32_t>& quads);
+    // Changes whenever the atlas's pictures change.
+    int AtlasGeneration() const { return _atlasGeneration; }
 
     // Widgets drawn since Begin, and the atlas in use (for tests).
     int Drawn() const { return _drawn; }
@@ -98,21 +113,28 @@ private:
     void RebuildAtlas(float pixelsPerUnit);
 
     enum class Mode { Picture, Rounded, Text, Image };
-    // Queues a box of window pixels with its texture coordinates (u0, v0 top, u1, v1 bottom),
-    // colour and corner radius. Boxes of one mode and texture in a row are drawn in one call,
-    // at the next change of either or at Flush.
+    // Lays out a box of window pixels with its texture coordinates (u0, v0 top, u1, v1 bottom),
+    // colour and corner radius; `content` tells apart what the texture shows (a text, an image's
+    // revision). Boxes of one mode and texture in a row are drawn in one call.
     void Quad(Mode mode, GLuint texture, const glm::vec4& pixels, const glm::vec4& uv, const glm::vec4& color,
-              float radius = 0.0f);
-    void Flush();
+              float radius = 0.0f, std::uint64_t content = 0);
 
     struct QuadVertex {
         float x, y, u, v, r, g, b, a, unitX, unitY, width, height, radius;
     };
 
+    struct LaidQuad {
+        Mode mode;
+        GLuint texture;
+        std::uint64_t content;
+    };
+
     std::array<GlProgram, 4> _programs;
-    std::vector<QuadVertex> _pending;
-    Mode _pendingMode = Mode::Picture;
-    GLuint _pendingTexture = 0;
+    // Six vertices a quad.
+    std::vector<QuadVertex> _vertices;
+    std::vector<LaidQuad> _quads;
+    std::vector<QuadVertex> _drawing;
+    int _atlasGeneration = 0;
     GLuint _vao = 0, _vbo = 0;
     GLuint _atlasTexture = 0;
     SvgAtlas _atlas;

@@ -322,6 +322,7 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         const bool held = holdNext && !_inputSeen && !_resized && _screenshots.empty() && !_renderer.WantsFrame() &&
                           !_exposed;
         holdNext = false;
+        const bool exposed = _exposed;
         if (!held) _exposed = false;
         _resized = false;
         if (_inputSeen) lastInput = now;
@@ -334,12 +335,20 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         _engine.Frame(std::clamp(step, 0.0f, static_cast<float>(longestStep)));
         _renderer.SetHolding(false);
         _frameMilliseconds.push_back(static_cast<float>((ThreadCpuSeconds() - cpuBefore) * 1000.0));
+        if (!held) {
+            const GlFrameStats& stats = _renderer.LastFrameStats();
+            _drawnPixels += stats.drawnPixels;
+            _framePixels += static_cast<long long>(_window.DrawableSize().x) * _window.DrawableSize().y;
+        }
 
         for (const auto& file : _states)
             if (_stateWriter) _stateWriter(file);
         _states.clear();
         const auto beforeSwap = Clock::now();
-        if (!held) {
+        // A frame in which nothing changed is not shown again: the window shows it already,
+        // unless it lost its picture or a copy of the frame is wanted.
+        const bool same = _renderer.LastFrameUnchanged() && !exposed && _screenshots.empty() && !_renderer.WantsFrame();
+        if (!held && !same) {
             _renderer.Present();
             for (const auto& file : _screenshots) SaveScreenshot(file);
             _screenshots.clear();
@@ -395,8 +404,10 @@ void DesktopRunner::LogSummary() const {
         const auto index = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
         return sorted[std::min(index, sorted.size() - 1)];
     };
-    Log::Info("Frame CPU over {} frames ({} presented): median {:.2f} ms, 99th percentile {:.2f} ms, worst {:.2f} ms",
-              sorted.size(), _presents, at(0.5), at(0.99), sorted.back());
+    Log::Info("Frame CPU over {} frames ({} presented): median {:.2f} ms, 99th percentile {:.2f} ms, worst {:.2f} ms; "
+              "{:.1f} % of the frames' pixels drawn",
+              sorted.size(), _presents, at(0.5), at(0.99), sorted.back(),
+              _framePixels > 0 ? 100.0 * static_cast<double>(_drawnPixels) / static_cast<double>(_framePixels) : 0.0);
 }
 
 }  // namespace quorvale

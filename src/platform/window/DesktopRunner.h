@@ -65,7 +65,7 @@ public:
     // CPU time of the main thread in each engine frame (update and draw submission), in ms.
     const std::vector<float>& FrameMilliseconds() const { return _frameMilliseconds; }
     // Frames shown in the window: every engine frame but those that only keep the clock while the
-    // decorations rest, and the last one again on an expose.
+    // decorations rest and those in which nothing drawn changed, and the last one again on an expose.
     int Presents() const { return _presents; }
 
 private:
@@ -125,6 +125,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> _threadsCheck;
     bool _wasFullscreen = false;
     std::vector<float> _frameMilliseconds;
+    // Pixels the drawn frames drew again, and all their pixels.
+    long long _drawnPixels = 0, _framePixels = 0;
 };
 
 }  // namespace quorvale

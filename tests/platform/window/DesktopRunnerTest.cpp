@@ -1,6 +1,7 @@
 #include "platform/window/DesktopRunner.h"
 
 #include "platform/input/Input.h"
+#include "platform/render/Panel.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/runtime/Behaviour.h"
@@ -50,6 +51,40 @@ TEST(DesktopRunnerTest, AStopRequestedDuringAFrameEndsTheRunAfterIt) {
     EXPECT_EQ(runner.Run(stop), 0);
     EXPECT_EQ(engine->FrameCount(), 3);
     engine.reset();  // GL resources go while the window's context lives
+}
+
+// Frames in which nothing drawn changed are not shown again: the window shows them already.
+TEST(DesktopRunnerTest, FramesInWhichNothingChangedAreNotPresented) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    Window window;
+    std::string error;
+    WindowOptions options;
+    options.hidden = true;
+    ASSERT_TRUE(window.Open(options, error)) << error;
+    auto engine = std::make_unique<Engine>();
+    Input& input = engine->AddSystem<Input>();
+    GlRenderer& renderer = engine->AddSystem<GlRenderer>();
+    ASSERT_TRUE(renderer.Initialise(error)) << error;
+    SceneObject& card = engine->CreateObject("Card");
+    card.GetTransform().SetLocalPosition({375.0f, 667.0f, 0.0f});
+    auto& panel = card.AddComponent<Panel>();
+    panel.size = {400.0f, 300.0f};
+    // It changes colour in the first four frames, then stays.
+    struct Fade : Behaviour {
+        Panel* panel = nullptr;
+        void Update() override {
+            if (Time::frameCount() <= 4) panel->color = {0.2f * static_cast<float>(Time::frameCount()), 0.3f, 0.6f, 1.0f};
+        }
+    };
+    engine->CreateObject("Fade").AddComponent<Fade>().panel = &panel;
+    DesktopRunner runner(*engine, window, renderer, input);
+    runner.SetFrameLimit(12);
+    const std::atomic<bool> stop{false};
+    EXPECT_EQ(runner.Run(stop), 0);
+    EXPECT_EQ(engine->FrameCount(), 12);
+    EXPECT_GE(runner.Presents(), 4);
+    EXPECT_LE(runner.Presents(), 6);
+    engine.reset();
 }
 
 // A window, an engine drawing into it and a runner whose rest lasts ten seconds a frame, so that
