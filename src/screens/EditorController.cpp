@@ -1,5 +1,6 @@
 #include "screens/EditorController.h"
 
+#include "platform/i18n/Translation.h"
 #include "platform/input/Input.h"
 #include "platform/native/Clipboard.h"
 #include "platform/render/CanvasLayout.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Sprite.h"
 #include "progress/UserData.h"
 #include "puzzle/CustomStages.h"
+#include "puzzle/FaultText.h"
 #include "puzzle/GameController.h"
 #include "puzzle/StageCode.h"
 #include "screens/EditorSession.h"
@@ -32,12 +34,12 @@ std::string& ProofLine() {
 
 const char* PaintName(Paint paint) {
     switch (paint) {
-        case Paint::Floor: return "Floor";
-        case Paint::Coin: return "Coin";
-        case Paint::Rock: return "Rock";
-        case Paint::Portal: return "Portal";
-        case Paint::Start: return "Start";
-        case Paint::Empty: return "Erase";
+        case Paint::Floor: return Tr("Floor");
+        case Paint::Coin: return Tr("Coin");
+        case Paint::Rock: return Tr("Rock");
+        case Paint::Portal: return Tr("Portal");
+        case Paint::Start: return Tr("Start");
+        case Paint::Empty: return Tr("Erase");
     }
     return "";
 }
@@ -206,19 +208,19 @@ void EditorController::Edited() {
 
 void EditorController::ShowProof() {
     const EditorSession& session = EditorSession::Get();
-    std::string text = _shown ? ProofText(*_shown) : "Searching\u2026";
+    std::string text = _shown ? ProofText(*_shown) : Tr("Searching\u2026");
     if (_shown && _shown->kind == StageProofResult::Kind::Refused && session.draft.Count(Paint::Start) == 0)
-        text = "Not playable yet: paint the start (5).";
+        text = Tr("Not playable yet: paint the start (5).");
     ProofLine() = text;
     if (Proof) Proof->text = text;
     if (ClearLine) {
         std::string clear;
         if (_shown && _shown->kind == StageProofResult::Kind::Clearable) {
             if (session.showClear) {
-                clear = "Shortest clear:";
+                clear = Tr("Shortest clear:");
                 for (stages::Move move : _shown->clear) clear += std::string(" ") + DirectionLetter(move);
             } else {
-                clear = "Show clear lists its moves.";
+                clear = Tr("Show clear lists its moves.");
             }
         }
         ClearLine->text = clear;
@@ -270,22 +272,25 @@ void EditorController::Refresh() {
                 break;
             case Paint::Start:
                 view.sprite->tint = {0.55f, 0.85f, 0.6f, 1.0f};
-                view.glyph->text = "S";
+                view.glyph->text = Tr("S");
                 break;
         }
     }
     if (Cursor) Cursor->position = Origin + CellSide * glm::vec2(session.cursorX + 1, session.cursorZ + 1);
-    if (ToolName)
-        ToolName->text = fmt::format("Painting: {}{}  \u00B7  links: {}", PaintName(session.tool),
-                                     session.tool == Paint::Floor ? fmt::format(" (kind {})", session.kind - Tile_1 + 1)
-                                                                  : std::string(),
-                                     draft.LinkMode() == StageDraft::Links::Pairs ? "pairs" : "chain");
+    if (ToolName) {
+        const std::string tool =
+            session.tool == Paint::Floor
+                ? fmt::format(fmt::runtime(Tr("Floor, kind {}")), session.kind - Tile_1 + 1)
+                : std::string(PaintName(session.tool));
+        ToolName->text = fmt::format(fmt::runtime(Tr("Painting: {}  \u00B7  links: {}")), tool,
+                                     draft.LinkMode() == StageDraft::Links::Pairs ? Tr("pairs") : Tr("chain"));
+    }
 }
 
 void EditorController::PlayTest() {
     EditorSession& session = EditorSession::Get();
     if (_shown && _shown->kind == StageProofResult::Kind::Refused) {
-        session.message = "Mend the stage before playing it.";
+        session.message = Tr("Mend the stage before playing it.");
         ShowProof();
         return;
     }
@@ -302,7 +307,7 @@ void EditorController::Save() {
     if (session.name.empty() || CustomStages::NameProblem(session.name)) {
         const std::vector<std::string> taken = store.List();
         for (int n = 1;; ++n) {
-            std::string name = fmt::format("my stage {}", n);
+            std::string name = fmt::format(fmt::runtime(Tr("my stage {}")), n);
             if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
                 session.name = std::move(name);
                 break;
@@ -311,25 +316,25 @@ void EditorController::Save() {
     }
     std::string error;
     session.message = store.Save(session.name, session.draft.ToStage(), error)
-                          ? fmt::format("Saved as \u201C{}\u201D.", session.name)
-                          : "Not saved: " + error;
+                          ? fmt::format(fmt::runtime(Tr("Saved as \u201C{}\u201D.")), session.name)
+                          : fmt::format(fmt::runtime(Tr("Not saved: {}")), TranslateFault(error));
     ShowProof();
 }
 
 void EditorController::CopyCode() {
     EditorSession& session = EditorSession::Get();
     if (!_shown || _shown->kind != StageProofResult::Kind::Clearable) {
-        session.message = "Only a stage proven clearable gets a share code.";
+        session.message = Tr("Only a stage proven clearable gets a share code.");
         ShowProof();
         return;
     }
     std::string error;
     const auto code = EncodeStageCode(session.draft.ToStage(), error);
     if (!code) {
-        session.message = "No share code: " + error;
+        session.message = fmt::format(fmt::runtime(Tr("No share code: {}")), TranslateFault(error));
     } else {
         session.lastCode = *code;
-        session.message = Clipboard::SetText(*code) ? "Share code copied: " + *code : "Share code: " + *code;
+        session.message = fmt::format(fmt::runtime(Clipboard::SetText(*code) ? Tr("Share code copied: {}") : Tr("Share code: {}")), *code);
     }
     ShowProof();
 }
