@@ -62,12 +62,12 @@ CustomStagesScreen& BuildCustomStagesPanel(SceneObject& canvas) {
         view.object = &row;
         view.name = &Words(row, "", {60, y + 38}, 30, kInk, {460, 0}, kLayer, TextAlignment::Left);
         view.best = &Words(row, "", {60, y + 2}, kSmallText, kSoftInk, {460, 0}, kLayer, TextAlignment::Left);
-        view.deleteText = &Words(row, "", {615, y + 20}, kSmallText, kRed, {150, 0}, kLayer);
-        const glm::vec2 size{150, 58};
-        Action(row, "PlayButton", Look::Primary, {135, y - 40}, size, Tr("Play"), 26, [&screen, i] { screen.Play(i); });
+        view.deleteText = &Words(row, "", {625, y + 20}, kSmallText, kRed, {150, 0}, kLayer);
+        const glm::vec2 size{160, 58};
+        Action(row, "PlayButton", Look::Primary, {130, y - 40}, size, Tr("Play"), 26, [&screen, i] { screen.Play(i); });
         Action(row, "EditButton", Look::Light, {295, y - 40}, size, Tr("Edit"), 26, [&screen, i] { screen.Edit(i); });
-        Action(row, "RenameButton", Look::Light, {455, y - 40}, size, Tr("Name"), 26, [&screen, i] { screen.Rename(i); });
-        Action(row, "DeleteButton", Look::Light, {615, y - 40}, size, Tr("Delete"), 26, [&screen, i] { screen.Remove(i); });
+        Action(row, "RenameButton", Look::Light, {460, y - 40}, size, Tr("Name"), 26, [&screen, i] { screen.Rename(i); });
+        Action(row, "DeleteButton", Look::Light, {625, y - 40}, size, Tr("Delete"), 26, [&screen, i] { screen.Remove(i); });
         screen.Rows.push_back(view);
     }
     screen.EmptyLabel = &Words(panel, "", {375, 1000}, 30, kSoftInk, {620, 150}, kLayer);
@@ -77,8 +77,8 @@ CustomStagesScreen& BuildCustomStagesPanel(SceneObject& canvas) {
 
     screen.NameField = &Field(panel, "NameField", {375, 450}, {620, 70}, Tr("a new name, then Name on its row"),
                               CustomStages::MAX_NAME_CHARS);
-    screen.CodeField = &Field(panel, "CodeField", {300, 345}, {520, 70}, Tr("Enter a code"), MAX_STAGE_CODE_CHARS);
-    Action(panel, "PasteButton", Look::Light, {655, 345}, {140, 64}, Tr("Paste"), 27, [&screen] { screen.Paste(); });
+    screen.CodeField = &Field(panel, "CodeField", {290, 345}, {500, 70}, Tr("Enter a code"), MAX_STAGE_CODE_CHARS);
+    Action(panel, "PasteButton", Look::Light, {650, 345}, {160, 64}, Tr("Paste"), 27, [&screen] { screen.Paste(); });
     Action(panel, "ImportButton", Look::Primary, {480, 250}, {240, 84}, Tr("Import"), 30, [&screen] { screen.Import(); });
     Button& close =
         Action(panel, "CloseButton", Look::Light, {250, 250}, {200, 84}, Tr("Close"), 30, [&screen] { screen.Close(); });

@@ -308,6 +308,8 @@ void EditorController::Save() {
         const std::vector<std::string> taken = store.List();
         for (int n = 1;; ++n) {
             std::string name = fmt::format(fmt::runtime(Tr("my stage {}")), n);
+            // A translation that makes no valid name (letters outside the names' set) gives way.
+            if (CustomStages::NameProblem(name)) name = fmt::format("my stage {}", n);
             if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
                 session.name = std::move(name);
                 break;

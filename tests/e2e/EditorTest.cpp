@@ -109,7 +109,7 @@ TEST(EditorEndToEnd, PaintProvePlayTestSaveShareAndImportInAFreshDataFolder) {
     import.State(3.0, "short.json");
     import.At(3.1, "click 310 335").At(3.2, "type " + code.substr(20)).At(3.4, "click 480 240");
     import.State(4.4, "imported.json");
-    import.At(4.5, "click 135 1110");  // Play on the first row
+    import.At(4.5, "click 130 1110");  // Play on the first row
     import.At(7.0, "key Right").At(8.0, "key Up").At(9.0, "key Left");
     import.State(11.5, "won.json");
     import.At(11.6, "quit");
