@@ -51,6 +51,15 @@ void LoadScene(const char* name) {
         Engine::Current()->LoadScene(name);
 }
 
+const char* MoveArrow(stages::Move move) {
+    switch (DirectionLetter(move)) {
+        case 'L': return "\u2190";
+        case 'U': return "\u2191";
+        case 'R': return "\u2192";
+        default: return "\u2193";
+    }
+}
+
 // The floor's colour, a little lighter or darker by its kind.
 glm::vec4 FloorColour(BlockType kind) {
     const float shade = 0.9f + 0.1f * static_cast<float>((kind - Tile_1) % 3) / 2.0f;
@@ -217,8 +226,13 @@ void EditorController::ShowProof() {
         std::string clear;
         if (_shown && _shown->kind == StageProofResult::Kind::Clearable) {
             if (session.showClear) {
-                clear = Tr("Shortest clear:");
-                for (stages::Move move : _shown->clear) clear += std::string(" ") + DirectionLetter(move);
+                // Arrows, not letters: they read the same in every language.
+                std::string moves;
+                for (stages::Move move : _shown->clear) {
+                    if (!moves.empty()) moves += ' ';
+                    moves += MoveArrow(move);
+                }
+                clear = fmt::format(fmt::runtime(Tr("Shortest clear: {}")), moves);
             } else {
                 clear = Tr("Show clear lists its moves.");
             }
