@@ -350,7 +350,12 @@ void EditorController::CopyCode() {
         session.message = fmt::format(fmt::runtime(Tr("No share code: {}")), TranslateFault(error));
     } else {
         session.lastCode = *code;
-        session.message = fmt::format(fmt::runtime(Clipboard::SetText(*code) ? Tr("Share code copied: {}") : Tr("Share code: {}")), *code);
+        // A code runs to a hundred characters and more, past the line: the copied one is shown by
+        // its ends. Without a clipboard the whole code is the only way to pass it on.
+        const bool copied = Clipboard::SetText(*code);
+        const std::string shown =
+            copied && code->size() > 24 ? code->substr(0, 10) + "\u2026" + code->substr(code->size() - 6) : *code;
+        session.message = fmt::format(fmt::runtime(copied ? Tr("Share code copied: {}") : Tr("Share code: {}")), shown);
     }
     ShowProof();
 }
