@@ -1,6 +1,8 @@
 #include "puzzle/StageProof.h"
 
+#include "platform/i18n/Translation.h"
 #include "puzzle/Constants.h"
+#include "puzzle/FaultText.h"
 #include "puzzle/model/StageChecker.h"
 
 #include <fmt/format.h>
@@ -81,18 +83,24 @@ StageProofResult ProveStage(const StageDataObject& stage, std::size_t stateLimit
 
 std::string ProofText(const StageProofResult& result) {
     switch (result.kind) {
-        case StageProofResult::Kind::Refused: return "Not playable yet: " + result.fault + ".";
-        case StageProofResult::Kind::NoClear: return "Playable, but no clear exists.";
+        case StageProofResult::Kind::Refused:
+            return fmt::format(fmt::runtime(Tr("Not playable yet: {}.")), TranslateFault(result.fault));
+        case StageProofResult::Kind::NoClear: return Tr("Playable, but no clear exists.");
         case StageProofResult::Kind::GaveUp:
-            return fmt::format("Gave up after {} positions: too large to prove here.", result.states);
-        case StageProofResult::Kind::Cancelled: return "Searching\u2026";
+            return fmt::format(fmt::runtime(TrN("Gave up after {} position: too large to prove here.",
+                                                "Gave up after {} positions: too large to prove here.", result.states)),
+                               result.states);
+        case StageProofResult::Kind::Cancelled: return Tr("Searching\u2026");
         case StageProofResult::Kind::Clearable: break;
     }
     const std::size_t moves = result.clear.size();
-    return fmt::format(
-        "Clearable in {} move{} ({:.1f} s at best).\nStars: \u2605\u2605\u2605 within {} s, \u2605\u2605 within {} s, "
-        "\u2605 for any clear.",
-        moves, moves == 1 ? "" : "s", result.seconds, Constants::STAR_3_THRESHOLD, Constants::STAR_2_THRESHOLD);
+    // The seconds keep the game's one number format in every language.
+    return fmt::format(fmt::runtime(TrN("Clearable in {} move ({} s at best).", "Clearable in {} moves ({} s at best).",
+                                        moves)),
+                       moves, fmt::format("{:.1f}", result.seconds)) +
+           "\n" +
+           fmt::format(fmt::runtime(Tr("Stars: \u2605\u2605\u2605 within {} s, \u2605\u2605 within {} s, \u2605 for any clear.")),
+                       Constants::STAR_3_THRESHOLD, Constants::STAR_2_THRESHOLD);
 }
 
 StageProofRunner::~StageProofRunner() {

@@ -40,7 +40,7 @@ inline constexpr std::size_t EDITOR_PROOF_STATE_LIMIT = 1'000'000;
 StageProofResult ProveStage(const StageDataObject& stage, std::size_t stateLimit = EDITOR_PROOF_STATE_LIMIT,
                             const std::atomic<bool>* cancel = nullptr);
 
-// The proof in words, one or two lines: the verdict, then the star limits and the clear's time.
+// The proof in the player's words, one or two lines: the verdict, then the star limits and the clear's time.
 std::string ProofText(const StageProofResult& result);
 
 class StageProofRunner {

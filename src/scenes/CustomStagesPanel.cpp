@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/TextFit.h"
 #include "puzzle/CustomStages.h"
 #include "puzzle/StageCode.h"
 #include "scenes/Panels.h"
@@ -19,6 +20,8 @@ using namespace widgetkit;
 namespace {
 
 constexpr int kLayer = 6;
+// Every text at the legible minimum or larger.
+constexpr float kSmallText = TextFit::kMinimumSize + 0.5f;
 
 Button& Action(SceneObject& parent, const std::string& name, Look look, glm::vec2 at, glm::vec2 size,
                const std::string& text, float textSize, std::function<void()> action) {
@@ -36,6 +39,7 @@ InputField& Field(SceneObject& panel, const std::string& name, glm::vec2 at, glm
     field.layer = kLayer;
     field.characterLimit = limit;
     field.placeholder = hint;
+    field.textSize = 30.0f;
     return field;
 }
 
@@ -50,33 +54,36 @@ CustomStagesScreen& BuildCustomStagesPanel(SceneObject& canvas) {
     screen.Panel = &panel;
     Words(panel, Tr("Your stages"), {375, 1245}, 54, kOrange, {600, 0}, kLayer);
 
+    // A row a stage: its name and best time, then its four buttons under them.
     for (int i = 0; i < CustomStagesScreen::kRows; ++i) {
-        const float y = 1135.0f - static_cast<float>(i) * 100.0f;
+        const float y = 1150.0f - static_cast<float>(i) * 150.0f;
         SceneObject& row = Child(panel, "Row" + std::to_string(i));
         CustomStagesScreen::Row view;
         view.object = &row;
-        view.name = &Words(row, "", {60, y + 14}, 30, kInk, {310, 0}, kLayer, TextAlignment::Left);
-        view.best = &Words(row, "", {60, y - 22}, 21, kSoftInk, {310, 0}, kLayer, TextAlignment::Left);
-        view.deleteText = &Words(row, "", {680, y - 42}, 18, kRed, {90, 0}, kLayer);
-        Action(row, "PlayButton", Look::Primary, {410, y}, {84, 62}, "Play", 22, [&screen, i] { screen.Play(i); });
-        Action(row, "EditButton", Look::Light, {500, y}, {84, 62}, "Edit", 22, [&screen, i] { screen.Edit(i); });
-        Action(row, "RenameButton", Look::Light, {590, y}, {84, 62}, "Name", 22, [&screen, i] { screen.Rename(i); });
-        Action(row, "DeleteButton", Look::Light, {680, y}, {84, 62}, "Delete", 20, [&screen, i] { screen.Remove(i); });
+        view.name = &Words(row, "", {60, y + 38}, 30, kInk, {460, 0}, kLayer, TextAlignment::Left);
+        view.best = &Words(row, "", {60, y + 2}, kSmallText, kSoftInk, {460, 0}, kLayer, TextAlignment::Left);
+        view.deleteText = &Words(row, "", {625, y + 20}, kSmallText, kRed, {150, 0}, kLayer);
+        const glm::vec2 size{160, 58};
+        Action(row, "PlayButton", Look::Primary, {130, y - 40}, size, Tr("Play"), 26, [&screen, i] { screen.Play(i); });
+        Action(row, "EditButton", Look::Light, {295, y - 40}, size, Tr("Edit"), 26, [&screen, i] { screen.Edit(i); });
+        Action(row, "RenameButton", Look::Light, {460, y - 40}, size, Tr("Name"), 26, [&screen, i] { screen.Rename(i); });
+        Action(row, "DeleteButton", Look::Light, {625, y - 40}, size, Tr("Delete"), 26, [&screen, i] { screen.Remove(i); });
         screen.Rows.push_back(view);
     }
-    Action(panel, "PreviousPage", Look::Light, {110, 515}, {140, 60}, "\u2039 Prev", 22, [&screen] { screen.Page(-1); });
-    Action(panel, "NextPage", Look::Light, {640, 515}, {140, 60}, "Next \u203A", 22, [&screen] { screen.Page(1); });
-    screen.PageLabel = &Words(panel, "", {375, 515}, 22, kSoftInk, {330, 60}, kLayer);
+    screen.EmptyLabel = &Words(panel, "", {375, 1000}, 30, kSoftInk, {620, 150}, kLayer);
+    Action(panel, "PreviousPage", Look::Light, {110, 555}, {150, 60}, Tr("\u2039 Prev"), 26, [&screen] { screen.Page(-1); });
+    Action(panel, "NextPage", Look::Light, {640, 555}, {150, 60}, Tr("Next \u203A"), 26, [&screen] { screen.Page(1); });
+    screen.PageLabel = &Words(panel, "", {375, 555}, kSmallText, kSoftInk, {300, 60}, kLayer);
 
-    screen.NameField = &Field(panel, "NameField", {375, 430}, {560, 70}, "a new name, then Name on its row",
+    screen.NameField = &Field(panel, "NameField", {375, 450}, {620, 70}, Tr("a new name, then Name on its row"),
                               CustomStages::MAX_NAME_CHARS);
-    screen.CodeField = &Field(panel, "CodeField", {310, 335}, {540, 70}, Tr("Enter a code"), MAX_STAGE_CODE_CHARS);
-    Action(panel, "PasteButton", Look::Light, {655, 335}, {120, 64}, "Paste", 24, [&screen] { screen.Paste(); });
-    Action(panel, "ImportButton", Look::Primary, {480, 240}, {240, 84}, "Import", 30, [&screen] { screen.Import(); });
+    screen.CodeField = &Field(panel, "CodeField", {290, 345}, {500, 70}, Tr("Enter a code"), MAX_STAGE_CODE_CHARS);
+    Action(panel, "PasteButton", Look::Light, {650, 345}, {160, 64}, Tr("Paste"), 27, [&screen] { screen.Paste(); });
+    Action(panel, "ImportButton", Look::Primary, {480, 250}, {240, 84}, Tr("Import"), 30, [&screen] { screen.Import(); });
     Button& close =
-        Action(panel, "CloseButton", Look::Light, {250, 240}, {200, 84}, "Close", 30, [&screen] { screen.Close(); });
+        Action(panel, "CloseButton", Look::Light, {250, 250}, {200, 84}, Tr("Close"), 30, [&screen] { screen.Close(); });
     close.isDefault = true;
-    screen.Message = &Words(panel, "", {375, 150}, 22, kBlue, {660, 60}, kLayer);
+    screen.Message = &Words(panel, "", {375, 158}, kSmallText, kBlue, {680, 92}, kLayer);
 
     auto& overlay = panel.AddComponent<Overlay>();
     overlay.name = "your-stages";

@@ -1,5 +1,6 @@
 #include "screens/CustomStagesScreen.h"
 
+#include "platform/i18n/Translation.h"
 #include "platform/native/Clipboard.h"
 #include "platform/render/Label.h"
 #include "platform/runtime/Engine.h"
@@ -9,6 +10,7 @@
 #include "progress/StageRecords.h"
 #include "progress/UserData.h"
 #include "puzzle/CustomStages.h"
+#include "puzzle/FaultText.h"
 #include "puzzle/GameController.h"
 #include "puzzle/StageDraft.h"
 #include "puzzle/model/StageImport.h"
@@ -81,12 +83,13 @@ void CustomStagesScreen::Refresh() {
         if (!name) continue;
         if (row.name) row.name->text = *name;
         const int best = StageRecords::CustomBestTimeMs(*name);
-        if (row.best) row.best->text = best > 0 ? "best " + StageRecords::FormatTime(best) + " s" : "not cleared yet";
-        if (row.deleteText) row.deleteText->text = i == _armedDelete ? "Sure?" : "";
+        if (row.best) row.best->text = best > 0 ? fmt::format(fmt::runtime(Tr("best {} s")), StageRecords::FormatTime(best))
+                                        : Tr("not cleared yet");
+        if (row.deleteText) row.deleteText->text = i == _armedDelete ? Tr("Sure?") : "";
     }
-    if (PageLabel)
-        PageLabel->text = _names.empty() ? "No stages yet: make one with Make on the title, or enter a code."
-                                         : fmt::format("Page {} of {}", _page + 1, pages);
+    if (PageLabel) PageLabel->text = fmt::format(fmt::runtime(Tr("Page {} of {}")), _page + 1, pages);
+    if (EmptyLabel)
+        EmptyLabel->text = _names.empty() ? Tr("No stages yet: make one with Make on the title, or enter a code.") : "";
 }
 
 void CustomStagesScreen::Page(int step) {
@@ -101,7 +104,7 @@ void CustomStagesScreen::Play(int row) {
     std::string error;
     auto stage = Store().Load(*name, error);
     if (!stage) {
-        Say(error);
+        Say(TranslateFault(error));
         return;
     }
     GameController::SetGuestStage(std::make_shared<const StageDataObject>(std::move(*stage)));
@@ -117,7 +120,7 @@ void CustomStagesScreen::Edit(int row) {
     const auto stage = Store().Load(*name, error);
     auto draft = stage ? StageDraft::FromStage(*stage, error) : std::nullopt;
     if (!draft) {
-        Say("Cannot edit it: " + error);
+        Say(fmt::format(fmt::runtime(Tr("Cannot edit it: {}")), TranslateFault(error)));
         return;
     }
     EditorSession& session = EditorSession::Get();
@@ -133,15 +136,15 @@ void CustomStagesScreen::Rename(int row) {
     const std::string to = NameField->text;
     std::string error;
     if (to.empty()) {
-        Say("Type the new name in the name field first.");
+        Say(Tr("Type the new name in the name field first."));
         return;
     }
     if (!Store().Rename(*name, to, error)) {
-        Say("Not renamed: " + error);
+        Say(fmt::format(fmt::runtime(Tr("Not renamed: {}")), TranslateFault(error)));
         return;
     }
     StageRecords::MoveCustomRecord(*name, to);
-    Say(fmt::format("Renamed to \u201C{}\u201D.", to));
+    Say(fmt::format(fmt::runtime(Tr("Renamed to \u201C{}\u201D.")), to));
     Refresh();
 }
 
@@ -150,18 +153,18 @@ void CustomStagesScreen::Remove(int row) {
     if (!name) return;
     if (_armedDelete != row) {
         _armedDelete = row;
-        Say(fmt::format("Press Delete again to delete \u201C{}\u201D.", *name));
+        Say(fmt::format(fmt::runtime(Tr("Press Delete again to delete \u201C{}\u201D.")), *name));
         Refresh();
         return;
     }
     _armedDelete = -1;
     std::string error;
     if (!Store().Remove(*name, error)) {
-        Say("Not deleted: " + error);
+        Say(fmt::format(fmt::runtime(Tr("Not deleted: {}")), TranslateFault(error)));
         return;
     }
     StageRecords::ForgetCustomRecord(*name);
-    Say(fmt::format("Deleted \u201C{}\u201D.", *name));
+    Say(fmt::format(fmt::runtime(Tr("Deleted \u201C{}\u201D.")), *name));
     Refresh();
 }
 
@@ -172,7 +175,7 @@ void CustomStagesScreen::Paste() {
 void CustomStagesScreen::Import() {
     if (!CodeField || _import) return;
     const std::string code = CodeField->text;
-    Say("Proving the stage\u2026");
+    Say(Tr("Proving the stage\u2026"));
     // The proof may take a while on a large board: it runs off the frame.
     _import = std::async(std::launch::async, [code, store = Store()] {
         Imported out;
@@ -197,9 +200,9 @@ void CustomStagesScreen::Update() {
     _import.reset();
     if (result.ok) {
         if (CodeField) CodeField->text.clear();
-        Say(fmt::format("Imported as \u201C{}\u201D.", result.name));
+        Say(fmt::format(fmt::runtime(Tr("Imported as \u201C{}\u201D.")), result.name));
     } else {
-        Say("Not imported: " + result.error);
+        Say(fmt::format(fmt::runtime(Tr("Not imported: {}")), TranslateFault(result.error)));
     }
     Refresh();
 }

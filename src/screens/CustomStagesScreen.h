@@ -18,7 +18,7 @@ class SceneObject;
 
 class CustomStagesScreen : public Behaviour {
 public:
-    static constexpr int kRows = 6;
+    static constexpr int kRows = 4;
     struct Row {
         SceneObject* object = nullptr;
         Label* name = nullptr;
@@ -31,6 +31,8 @@ public:
     InputField* CodeField = nullptr;
     Label* Message = nullptr;
     Label* PageLabel = nullptr;
+    // Says how to get a first stage while there is none.
+    Label* EmptyLabel = nullptr;
 
     void Update() override;
 

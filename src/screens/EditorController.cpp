@@ -1,5 +1,6 @@
 #include "screens/EditorController.h"
 
+#include "platform/i18n/Translation.h"
 #include "platform/input/Input.h"
 #include "platform/native/Clipboard.h"
 #include "platform/render/CanvasLayout.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Sprite.h"
 #include "progress/UserData.h"
 #include "puzzle/CustomStages.h"
+#include "puzzle/FaultText.h"
 #include "puzzle/GameController.h"
 #include "puzzle/StageCode.h"
 #include "screens/EditorSession.h"
@@ -32,12 +34,12 @@ std::string& ProofLine() {
 
 const char* PaintName(Paint paint) {
     switch (paint) {
-        case Paint::Floor: return "Floor";
-        case Paint::Coin: return "Coin";
-        case Paint::Rock: return "Rock";
-        case Paint::Portal: return "Portal";
-        case Paint::Start: return "Start";
-        case Paint::Empty: return "Erase";
+        case Paint::Floor: return Tr("Floor");
+        case Paint::Coin: return Tr("Coin");
+        case Paint::Rock: return Tr("Rock");
+        case Paint::Portal: return Tr("Portal");
+        case Paint::Start: return Tr("Start");
+        case Paint::Empty: return Tr("Erase");
     }
     return "";
 }
@@ -47,6 +49,15 @@ void LoadScene(const char* name) {
         navigator->LoadScene(name);
     else
         Engine::Current()->LoadScene(name);
+}
+
+const char* MoveArrow(stages::Move move) {
+    switch (DirectionLetter(move)) {
+        case 'L': return "\u2190";
+        case 'U': return "\u2191";
+        case 'R': return "\u2192";
+        default: return "\u2193";
+    }
 }
 
 // The floor's colour, a little lighter or darker by its kind.
@@ -206,19 +217,24 @@ void EditorController::Edited() {
 
 void EditorController::ShowProof() {
     const EditorSession& session = EditorSession::Get();
-    std::string text = _shown ? ProofText(*_shown) : "Searching\u2026";
+    std::string text = _shown ? ProofText(*_shown) : Tr("Searching\u2026");
     if (_shown && _shown->kind == StageProofResult::Kind::Refused && session.draft.Count(Paint::Start) == 0)
-        text = "Not playable yet: paint the start (5).";
+        text = Tr("Not playable yet: paint the start (5).");
     ProofLine() = text;
     if (Proof) Proof->text = text;
     if (ClearLine) {
         std::string clear;
         if (_shown && _shown->kind == StageProofResult::Kind::Clearable) {
             if (session.showClear) {
-                clear = "Shortest clear:";
-                for (stages::Move move : _shown->clear) clear += std::string(" ") + DirectionLetter(move);
+                // Arrows, not letters: they read the same in every language.
+                std::string moves;
+                for (stages::Move move : _shown->clear) {
+                    if (!moves.empty()) moves += ' ';
+                    moves += MoveArrow(move);
+                }
+                clear = fmt::format(fmt::runtime(Tr("Shortest clear: {}")), moves);
             } else {
-                clear = "Show clear lists its moves.";
+                clear = Tr("Show clear lists its moves.");
             }
         }
         ClearLine->text = clear;
@@ -270,22 +286,25 @@ void EditorController::Refresh() {
                 break;
             case Paint::Start:
                 view.sprite->tint = {0.55f, 0.85f, 0.6f, 1.0f};
-                view.glyph->text = "S";
+                view.glyph->text = Tr("S");
                 break;
         }
     }
     if (Cursor) Cursor->position = Origin + CellSide * glm::vec2(session.cursorX + 1, session.cursorZ + 1);
-    if (ToolName)
-        ToolName->text = fmt::format("Painting: {}{}  \u00B7  links: {}", PaintName(session.tool),
-                                     session.tool == Paint::Floor ? fmt::format(" (kind {})", session.kind - Tile_1 + 1)
-                                                                  : std::string(),
-                                     draft.LinkMode() == StageDraft::Links::Pairs ? "pairs" : "chain");
+    if (ToolName) {
+        const std::string tool =
+            session.tool == Paint::Floor
+                ? fmt::format(fmt::runtime(Tr("Floor, kind {}")), session.kind - Tile_1 + 1)
+                : std::string(PaintName(session.tool));
+        ToolName->text = fmt::format(fmt::runtime(Tr("Painting: {}  \u00B7  links: {}")), tool,
+                                     draft.LinkMode() == StageDraft::Links::Pairs ? Tr("pairs") : Tr("chain"));
+    }
 }
 
 void EditorController::PlayTest() {
     EditorSession& session = EditorSession::Get();
     if (_shown && _shown->kind == StageProofResult::Kind::Refused) {
-        session.message = "Mend the stage before playing it.";
+        session.message = Tr("Mend the stage before playing it.");
         ShowProof();
         return;
     }
@@ -302,7 +321,9 @@ void EditorController::Save() {
     if (session.name.empty() || CustomStages::NameProblem(session.name)) {
         const std::vector<std::string> taken = store.List();
         for (int n = 1;; ++n) {
-            std::string name = fmt::format("my stage {}", n);
+            std::string name = fmt::format(fmt::runtime(Tr("my stage {}")), n);
+            // A translation that makes no valid name (letters outside the names' set) gives way.
+            if (CustomStages::NameProblem(name)) name = fmt::format("my stage {}", n);
             if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
                 session.name = std::move(name);
                 break;
@@ -311,25 +332,30 @@ void EditorController::Save() {
     }
     std::string error;
     session.message = store.Save(session.name, session.draft.ToStage(), error)
-                          ? fmt::format("Saved as \u201C{}\u201D.", session.name)
-                          : "Not saved: " + error;
+                          ? fmt::format(fmt::runtime(Tr("Saved as \u201C{}\u201D.")), session.name)
+                          : fmt::format(fmt::runtime(Tr("Not saved: {}")), TranslateFault(error));
     ShowProof();
 }
 
 void EditorController::CopyCode() {
     EditorSession& session = EditorSession::Get();
     if (!_shown || _shown->kind != StageProofResult::Kind::Clearable) {
-        session.message = "Only a stage proven clearable gets a share code.";
+        session.message = Tr("Only a stage proven clearable gets a share code.");
         ShowProof();
         return;
     }
     std::string error;
     const auto code = EncodeStageCode(session.draft.ToStage(), error);
     if (!code) {
-        session.message = "No share code: " + error;
+        session.message = fmt::format(fmt::runtime(Tr("No share code: {}")), TranslateFault(error));
     } else {
         session.lastCode = *code;
-        session.message = Clipboard::SetText(*code) ? "Share code copied: " + *code : "Share code: " + *code;
+        // A code runs to a hundred characters and more, past the line: the copied one is shown by
+        // its ends. Without a clipboard the whole code is the only way to pass it on.
+        const bool copied = Clipboard::SetText(*code);
+        const std::string shown =
+            copied && code->size() > 24 ? code->substr(0, 10) + "\u2026" + code->substr(code->size() - 6) : *code;
+        session.message = fmt::format(fmt::runtime(copied ? Tr("Share code copied: {}") : Tr("Share code: {}")), shown);
     }
     ShowProof();
 }

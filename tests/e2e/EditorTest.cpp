@@ -70,8 +70,8 @@ TEST(EditorEndToEnd, PaintProvePlayTestSaveShareAndImportInAFreshDataFolder) {
     make.State(10.9, "clearcopy.json");
     make.At(11.0, "click 590 490");  // Home: back to the editor
     make.State(12.0, "back.json");
-    make.At(12.1, "click 288 148");  // Save
-    make.At(12.4, "click 462 148");  // Copy code
+    make.At(12.1, "click 619 204");  // Save
+    make.At(12.4, "click 375 204");  // Copy code
     make.State(12.7, "saved.json");
     make.At(12.8, "quit");
     const ProcessResult first = RunProcess(
@@ -109,7 +109,7 @@ TEST(EditorEndToEnd, PaintProvePlayTestSaveShareAndImportInAFreshDataFolder) {
     import.State(3.0, "short.json");
     import.At(3.1, "click 310 335").At(3.2, "type " + code.substr(20)).At(3.4, "click 480 240");
     import.State(4.4, "imported.json");
-    import.At(4.5, "click 410 1135");  // Play on the first row
+    import.At(4.5, "click 130 1110");  // Play on the first row
     import.At(7.0, "key Right").At(8.0, "key Up").At(9.0, "key Left");
     import.State(11.5, "won.json");
     import.At(11.6, "quit");

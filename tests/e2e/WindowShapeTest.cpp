@@ -33,7 +33,13 @@ struct Screen {
     double at;          // when the screen is settled
     bool menu;          // a menu screen: the margins beside the column show only the sky
     const char* overlay = nullptr;  // an overlay the look must show (the state dump's name)
+    const char* typed = nullptr;    // what the player typed or named: drawn as it is, in no catalogue
 };
+// The editor from the title's Make: a stage of three coins painted with the keys (the start, then
+// floor and coins around it), its proof and, after Show clear, its shortest clear.
+#define QV_PAINTED                                                                                         \
+    "0.8 click 525 365\n1.6 key 5\n1.72 key Right\n1.84 key 1\n1.96 key Right\n2.08 key 2\n2.2 key Up\n"     \
+    "2.32 key 1\n2.44 key Up\n2.56 key 2\n2.68 key Left\n2.8 key 1\n2.92 key Left\n3.04 key 2\n"
 // Canvas points: the title's Stages button, How to play, Info; stage 1's solution.
 const Screen kScreens[] = {
     {"title", 1, "", 1.0, true},
@@ -43,7 +49,16 @@ const Screen kScreens[] = {
     {"play41", 41, "0.5 key Return\n", 2.5, false},
     {"play75", 75, "0.5 key Return\n", 2.5, false},
     {"clear", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n", 8.5, false},
+    {"editor", 1, QV_PAINTED "3.3 click 131 204\n", 4.0, true},
+    // The painted stage saved, Back to the title, Stages, Your stages, and its Delete pressed once.
+    {"your-stages", 1,
+     QV_PAINTED "3.3 click 619 204\n3.6 click 497 140\n4.8 click 375 650\n6.3 click 375 160\n6.8 click 625 1110\n",
+     7.6, true, "your-stages", "my stage 1"},
+    // The grid's Enter a code, a code cut short and Import: the refusal says why.
+    {"enter-code", 1, "0.5 click 375 650\n2.0 click 605 160\n2.5 type Q1ABCDEF\n2.7 click 480 250\n", 3.6, true,
+     "your-stages", "Q1ABCDEF"},
 };
+#undef QV_PAINTED
 // The other screens and overlays, looked at in each language: the title's Settings, Ranking and
 // Privacy icons, the stage jump, the exit question, the pause, the interstitial after a clear
 // (the cooldown shortened, see kAdCooldown), the loading screen with its rectangle ad, and the
@@ -104,6 +119,19 @@ void ExpectOverlay(const Look& look, const Screen& screen) {
     EXPECT_NE(std::find(overlays.begin(), overlays.end(), screen.overlay), overlays.end()) << screen.overlay;
 }
 
+// The editor's and the Your stages page's looks show what their steps made: the painted stage, a
+// message said on the page.
+void ExpectMade(const Look& look, const Screen& screen) {
+    const std::string name = screen.name;
+    if (name == "editor") {
+        ASSERT_TRUE(look.state.contains("editor"));
+        EXPECT_EQ(look.state["editor"]["coins"], 3);
+    }
+    if (name == "your-stages" || name == "enter-code") {
+        EXPECT_FALSE(look.state["your_stages_message"].get<std::string>().empty());
+    }
+}
+
 int Distance(std::uint32_t a, std::uint32_t b) {
     int total = 0;
     for (int shift : {0, 8, 16}) total += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
@@ -119,6 +147,7 @@ TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
             const Look look = Take(dir, screen, shape);
             ASSERT_TRUE(look.state.is_object()) << look.err;
             ExpectOverlay(look, screen);
+            ExpectMade(look, screen);
             const auto& text = look.state["text"];
             EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
             EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
@@ -168,6 +197,7 @@ TEST_P(WindowLanguage, EveryScreenFitsAndEveryTextComesFromACatalogue) {
         const Look look = Take(dir, screen, "338x600", env);
         ASSERT_TRUE(look.state.is_object()) << look.err;
         ExpectOverlay(look, screen);
+        ExpectMade(look, screen);
         const auto& text = look.state["text"];
         EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
         EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
@@ -179,7 +209,7 @@ TEST_P(WindowLanguage, EveryScreenFitsAndEveryTextComesFromACatalogue) {
             static const std::regex kNumber(R"([0-9.%]+( s)?)");
             const bool words = std::any_of(shown.begin(), shown.end(),
                                            [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-            if (words && !std::regex_match(shown, kNumber)) {
+            if (words && !std::regex_match(shown, kNumber) && !(screen.typed && shown == screen.typed)) {
                 EXPECT_TRUE(shown.starts_with("\u27E6") && shown.ends_with("\u27E7")) << shown;
             }
         }
