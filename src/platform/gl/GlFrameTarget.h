@@ -6,7 +6,7 @@
 // Either way the shown image is readable from the back buffer until the buffers are swapped.
 #include "platform/render/RgbImage.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 namespace quorvale {
 

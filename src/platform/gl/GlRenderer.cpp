@@ -79,7 +79,7 @@ void main() { fragColor = vColor; }
 )";
 
 // Shadows and particles: camera-facing or floor-lying quads with a round falloff.
-const char* kSpriteVertex = R"(#version 330 core
+const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec4 aColor;
@@ -93,7 +93,7 @@ void main() {
 }
 )";
 
-const char* kSpriteFragment = R"(#version 330 core
+const char* kSpriteFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 uniform int uGlow;
@@ -115,7 +115,7 @@ void main() {
 // The sky over the whole frame: a gradient from bottom to top and a soft glow above the middle.
 // Its colour is worked out at the points of a grid and blended between them, so a software
 // renderer only blends colours per pixel; the glow's peak is one of the grid's points.
-const char* kSkyVertex = R"(#version 330 core
+const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aUnit;
 uniform vec3 uTop;
 uniform vec3 uBottom;
@@ -128,14 +128,14 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kSkyFragment = R"(
 in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // Panels and text: rectangles in window pixels, origin bottom-left.
-const char* kOverlayVertex = R"(#version 330 core
+const char* kOverlayVertex = R"(
 layout(location = 0) in vec2 aUnit;
 uniform vec2 uScreen;
 uniform vec4 uRect;
@@ -246,7 +246,7 @@ bool GlRenderer::IsSoftwareRenderer(const std::string& name) {
 bool GlRenderer::BuildOverlayPrograms(std::string& error) {
     for (std::size_t mode = 0; mode < _overlayPrograms.size(); ++mode) {
         const std::string fragment =
-            "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kOverlayFragment;
+            "#define MODE " + std::to_string(mode) + "\n" + kOverlayFragment;
         if (!_overlayPrograms[mode].Build(kOverlayVertex, fragment.c_str(), error)) return false;
     }
     return true;
@@ -283,7 +283,7 @@ bool GlRenderer::Initialise(std::string& error) {
     }
     _instancesPerBlock = std::clamp<std::size_t>(static_cast<std::size_t>(blockBytes) / sizeof(GlMeshInstance), 1, 256);
     const std::string header =
-        "#version 330 core\n#define MAX_INSTANCES " + std::to_string(_instancesPerBlock) + "\n" + kInstanceBlock;
+        "#define MAX_INSTANCES " + std::to_string(_instancesPerBlock) + "\n" + kInstanceBlock;
     const std::string meshVertex = header + kMeshVertex, meshFragment = header + kMeshFragment;
     if (!_meshProgram.Build(meshVertex.c_str(), meshFragment.c_str(), error) ||
         !_spriteProgram.Build(kSpriteVertex, kSpriteFragment, error) ||
