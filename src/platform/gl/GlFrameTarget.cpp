@@ -47,7 +47,13 @@ bool GlFrameTarget::Build(int samples) {
     glGenFramebuffers(1, &_drawFbo);
     glGenRenderbuffers(1, &_drawColor);
     glGenRenderbuffers(1, &_drawDepth);
+#ifdef __EMSCRIPTEN__
+    // WebGL resolves samples into the page's canvas only when the formats match, and the canvas
+    // has no alpha channel.
+    storage(_drawColor, GL_RGB8);
+#else
     storage(_drawColor, GL_RGBA8);
+#endif
     storage(_drawDepth, GL_DEPTH_COMPONENT24);
     glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _drawColor);

@@ -443,8 +443,11 @@ void GlRenderer::PrepareInstances() {
     if (_instances.empty()) return;
     glBindBuffer(GL_UNIFORM_BUFFER, _instanceUbo);
     const std::size_t bytes = _instances.size() * sizeof(GlMeshInstance);
-    if (bytes > _instanceCapacity) {
-        _instanceCapacity = std::max(bytes, _instanceCapacity * 2);
+    // Every draw binds a whole block (GL leaves a smaller range undefined, WebGL refuses it), so
+    // the buffer reaches one block past the last instance.
+    const std::size_t needed = bytes + _instancesPerBlock * sizeof(GlMeshInstance);
+    if (needed > _instanceCapacity) {
+        _instanceCapacity = std::max(needed, _instanceCapacity * 2);
         glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _instances.data());
@@ -469,7 +472,7 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, const glm::mat4&
             const std::size_t count = std::min(_instancesPerBlock, batch.count - done);
             glBindBufferRange(GL_UNIFORM_BUFFER, kInstanceBinding, _instanceUbo,
                               static_cast<GLintptr>((batch.first + done) * sizeof(GlMeshInstance)),
-                              static_cast<GLsizeiptr>(count * sizeof(GlMeshInstance)));
+                              static_cast<GLsizeiptr>(_instancesPerBlock * sizeof(GlMeshInstance)));
             _meshes[kind][detail]->DrawInstances(count);
         }
     }

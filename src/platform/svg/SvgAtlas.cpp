@@ -27,6 +27,7 @@ namespace quorvale {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 struct Picture {
     std::string name;
     glm::vec2 designSize{0.0f};
@@ -57,7 +58,6 @@ float SliceOf(const std::string& text) {
     return 0.0f;
 }
 
-#ifndef __EMSCRIPTEN__
 // The SVG library, cairo and GLib are loaded when a picture is first rasterised: a run whose atlas
 // comes from the cache never maps them.
 struct SvgLibrary {

@@ -1,0 +1,139 @@
+"""The browser build end to end, in Debian's headless Chromium over the DevTools protocol: the page
+loads and shows the title; stage 1 is played once with touch swipes and once with the arrow keys,
+each time to the clear panel; after a reload the saved state (SQLite on IndexedDB) has stage 2
+current. Screenshots of the title and of a stage at a phone's and a desktop's viewport are written
+to the output folder.
+
+    python3 tests/web/test_page.py BUILD-WEB-FOLDER OUTPUT-FOLDER
+"""
+import os
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
+from cdp import Browser  # noqa: E402
+import serve  # noqa: E402
+
+PAGE = os.environ.get("QUORVALE_WEB_PAGE", "")
+OUT = os.environ.get("QUORVALE_WEB_OUT", "")
+
+# Stage 1's one solution (quorvale-stages solve 1): right, up, left.
+SOLUTION = "RUL"
+KEYS = {"R": ("ArrowRight", 39), "L": ("ArrowLeft", 37), "U": ("ArrowUp", 38), "D": ("ArrowDown", 40)}
+# A swipe's direction on the screen (y grows downwards in the page); "up" is world +z.
+SWIPES = {"R": (1, 0), "L": (-1, 0), "U": (0, -1), "D": (0, 1)}
+CLEAR_PANEL = "ClearPanel"
+
+
+def state(browser):
+    return browser.evaluate("typeof Module !== 'undefined' && Module._quorvale_state ? Module.quorvaleState() : null")
+
+
+def wait_state(browser, test, what, timeout=60.0):
+    deadline = time.time() + timeout
+    last = None
+    while time.time() < deadline:
+        last = state(browser)
+        if last and test(last):
+            return last
+        time.sleep(0.1)
+    raise AssertionError(f"waited {timeout:.0f} s for {what}; last state {last}; console {browser.console[-10:]}")
+
+
+def wait_title(browser):
+    return wait_state(browser, lambda s: "TitlePanel" in s["panels"] and s.get("frames", 0) > 10, "the title")
+
+
+def wait_board(browser):
+    """In play, with the board at rest and ready for the first move."""
+    result = wait_state(browser, lambda s: s["scene"] == "Game" and not s["panels"], "the stage")
+    time.sleep(2.0)
+    return result
+
+
+def wait_clear(browser):
+    return wait_state(browser, lambda s: CLEAR_PANEL in s["panels"], "the clear panel", timeout=30)
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = serve.make_server(PAGE)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.url = f"http://127.0.0.1:{cls.server.server_port}/index.html"
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        cls.server.server_close()
+
+    def open(self, width, height, scale, mobile):
+        browser = Browser(width, height, scale, mobile)
+        self.addCleanup(browser.close)
+        browser.navigate(self.url)
+        return browser
+
+    def test_phone_plays_by_touch_and_keys_and_keeps_progress(self):
+        browser = self.open(390, 844, 3.0, True)
+        title = wait_title(browser)
+        self.assertEqual(title["currentStage"], 1)
+        # The canvas fills the viewport at the device's pixel ratio, and the page does not scroll.
+        canvas = browser.evaluate("[Module.canvas.width, Module.canvas.height, innerWidth, innerHeight,"
+                                  " document.scrollingElement.scrollHeight]")
+        self.assertEqual(canvas, [390 * 3, 844 * 3, 390, 844, 844])
+        browser.screenshot(os.path.join(OUT, "title-phone.png"))
+
+        browser.key("Enter", "Enter", 13)
+        wait_board(browser)
+        browser.screenshot(os.path.join(OUT, "stage1-phone.png"))
+        for move in SOLUTION:
+            dx, dy = SWIPES[move]
+            browser.swipe((195, 422), (195 + dx * 120, 422 + dy * 120))
+            time.sleep(1.4)
+        wait_clear(browser)
+        browser.screenshot(os.path.join(OUT, "clear-phone.png"))
+
+        # Retry (R on the clear panel) and the same stage with the arrow keys.
+        time.sleep(2.0)
+        browser.key("r", "KeyR", 82)
+        wait_state(browser, lambda s: CLEAR_PANEL not in s["panels"] and s["scene"] == "Game", "the retry")
+        time.sleep(2.0)
+        for move in SOLUTION:
+            name, code = KEYS[move]
+            browser.key(name, name, code)
+            time.sleep(1.4)
+        cleared = wait_clear(browser)
+        self.assertEqual(cleared["currentStage"], 2)
+        # The stores' commit reached IndexedDB before the page goes.
+        browser.wait_for("Module.quorvaleSyncs > 0 && !Module.quorvaleSyncing", 20, "the saved state to be written")
+
+        browser.reload()
+        after = wait_title(browser)
+        self.assertEqual(after["currentStage"], 2, "the clear was not kept across the reload")
+
+    def test_desktop_viewport_shows_title_and_stage(self):
+        browser = self.open(1280, 800, 1.0, False)
+        wait_title(browser)
+        browser.screenshot(os.path.join(OUT, "title-desktop.png"))
+        browser.key("Enter", "Enter", 13)
+        wait_board(browser)
+        browser.screenshot(os.path.join(OUT, "stage1-desktop.png"))
+        # A landscape phone: the same page turned, the layout follows the new shape.
+        browser.resize(844, 390, 3.0, True)
+        wait_state(browser, lambda s: s["scene"] == "Game", "the resized stage")
+        time.sleep(1.0)
+        self.assertEqual(browser.evaluate("[Module.canvas.width, Module.canvas.height]"), [844 * 3, 390 * 3])
+        browser.screenshot(os.path.join(OUT, "stage1-landscape.png"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    PAGE, OUT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.makedirs(OUT, exist_ok=True)
+    if not os.path.exists(os.path.join(PAGE, "index.wasm")):
+        sys.exit(f"no page in {PAGE}: run scripts/web first")
+    unittest.main(argv=[sys.argv[0], "-v"])
