@@ -196,4 +196,6 @@ class Browser:
                     self.process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     self.process.kill()
+            if self.process.stderr:
+                self.process.stderr.close()
             shutil.rmtree(self.profile, ignore_errors=True)

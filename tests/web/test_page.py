@@ -49,7 +49,7 @@ def wait_title(browser):
 
 def wait_board(browser):
     """In play, with the board at rest and ready for the first move."""
-    result = wait_state(browser, lambda s: s["scene"] == "Game" and not s["panels"], "the stage")
+    result = wait_state(browser, lambda s: "GamePanel" in s["panels"] and "TitlePanel" not in s["panels"], "the stage")
     time.sleep(2.0)
     return result
 
@@ -99,7 +99,7 @@ class PageTest(unittest.TestCase):
         # Retry (R on the clear panel) and the same stage with the arrow keys.
         time.sleep(2.0)
         browser.key("r", "KeyR", 82)
-        wait_state(browser, lambda s: CLEAR_PANEL not in s["panels"] and s["scene"] == "Game", "the retry")
+        wait_state(browser, lambda s: CLEAR_PANEL not in s["panels"] and "GamePanel" in s["panels"], "the retry")
         time.sleep(2.0)
         for move in SOLUTION:
             name, code = KEYS[move]
@@ -123,7 +123,7 @@ class PageTest(unittest.TestCase):
         browser.screenshot(os.path.join(OUT, "stage1-desktop.png"))
         # A landscape phone: the same page turned, the layout follows the new shape.
         browser.resize(844, 390, 3.0, True)
-        wait_state(browser, lambda s: s["scene"] == "Game", "the resized stage")
+        wait_state(browser, lambda s: s["board"]["screen"] == [844, 390], "the resized stage")
         time.sleep(1.0)
         self.assertEqual(browser.evaluate("[Module.canvas.width, Module.canvas.height]"), [844 * 3, 390 * 3])
         browser.screenshot(os.path.join(OUT, "stage1-landscape.png"))
