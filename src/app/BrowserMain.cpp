@@ -12,6 +12,8 @@
 #include "platform/i18n/Translation.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/native/DesktopNativeServices.h"
+#include "platform/native/JsonlAnalyticsBackend.h"
 #include "platform/prefs/StoreSync.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/AlertDialog.h"
@@ -44,6 +46,16 @@ struct Page {
     bool storeChanged = false;
 };
 Page* s_page = nullptr;
+
+// Pages open in a new tab of the browser; an address the browser does not handle (the software
+// centre's) opens nothing there.
+bool OpenInBrowser(const std::vector<std::string>& argv, const DesktopPageOpener::ExitHandler& onExit) {
+    if (argv.empty()) return false;
+    const bool opened = EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; },
+                                   argv.back().c_str()) != 0;
+    if (onExit) onExit(opened ? 0 : 1);
+    return true;
+}
 
 // Opens the sound device the first time something is to be heard: by then the player has
 // touched or pressed something (turning the sound on), as browsers require before they play.
@@ -98,8 +110,19 @@ int Start() {
         std::cerr << "quorvale: cannot draw on the page: " << error << "\n";
         return 1;
     }
-    engine.AddSystem<AlertDialog>(engine);
-    engine.AddSystem<NoticeBar>(engine);
+    auto& dialog = engine.AddSystem<AlertDialog>(engine);
+    auto& notices = engine.AddSystem<NoticeBar>(engine);
+    // Questions in the game's own dialog, notices at the bottom of the page, pages in a new tab; a
+    // page cannot quit itself, so Quit leaves it as it is.
+    auto services = std::make_unique<DesktopNativeServices>(
+        dialog, DesktopPageOpener(DesktopNativeServices::StorePageBase(nullptr), OpenInBrowser),
+        [] { Log::Info("Quit asked for; the page stays open"); });
+    services->SetNoticeSink([&engine, &notices](std::string text) {
+        engine.MainThread().Post([&notices, text = std::move(text)] { notices.Show(text); });
+    });
+    Native::SetServices(std::move(services));
+    // The event log beside the stores; it reaches the browser's storage with their next write.
+    Analytics::SetBackend(std::make_unique<JsonlAnalyticsBackend>(kDataFolder));
     page->runner = std::make_unique<BrowserRunner>(engine, page->window, renderer, input);
     // What the stores committed goes to the browser's storage after the frame that committed it.
     page->runner->AfterFrame([] {

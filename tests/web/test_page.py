@@ -118,6 +118,13 @@ class PageTest(unittest.TestCase):
         browser = self.open(1280, 800, 1.0, False)
         wait_title(browser)
         browser.screenshot(os.path.join(OUT, "title-desktop.png"))
+        # Left alone, the page rests: frames only keep the clock, and nothing is drawn.
+        time.sleep(6.0)
+        before = state(browser)
+        time.sleep(2.0)
+        after = state(browser)
+        self.assertLessEqual(after["frames"] - before["frames"], 8)
+        self.assertEqual(after["presents"], before["presents"])
         browser.key("Enter", "Enter", 13)
         wait_board(browser)
         browser.screenshot(os.path.join(OUT, "stage1-desktop.png"))
