@@ -21,6 +21,8 @@
 #include "platform/window/NoticeBar.h"
 #include "platform/window/Window.h"
 #include "progress/UserData.h"
+#include "puzzle/GameController.h"
+#include "puzzle/Player.h"
 #include "scenes/TitleScene.h"
 #include "services/Ultility.h"
 
@@ -147,6 +149,16 @@ EMSCRIPTEN_KEEPALIVE const char* quorvale_state() {
     static std::string text;
     nlohmann::json state = quorvale::PlayReport::State();
     state["currentStage"] = quorvale::UserData::GetCurrentStage();
+    // The piece: its cell and whether it slides, so a test moves only once a move can be taken.
+    const auto* game = quorvale::FindAnyObjectOfType<quorvale::GameController>();
+    const quorvale::Player* player = game ? game->GetPlayer() : nullptr;
+    if (player) {
+        const glm::vec3 at = player->GetTransform().LocalPosition();
+        state["piece"] = {{"cell", {std::lround(at.x), std::lround(at.z)}},
+                          {"moving", player->IsMoving()},
+                          {"playing", game->IsPlaying()},
+                          {"coins", game->CurrentCoin()}};
+    }
     if (quorvale::s_page) {
         state["frames"] = quorvale::s_page->runner->Frames();
         state["presents"] = quorvale::s_page->runner->Presents();

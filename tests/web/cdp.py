@@ -143,7 +143,14 @@ class Browser:
         self.call("Page.reload", ignoreCache=False)
 
     def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        """The expression's value; None when it throws, or when the page is between two documents
+        (a reload under way), so that callers waiting on a value simply ask again."""
+        try:
+            result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        except RuntimeError as error:
+            if "navigated or closed" in str(error) or "Cannot find context" in str(error):
+                return None
+            raise
         if "exceptionDetails" in result:
             return None
         return result.get("result", {}).get("value")

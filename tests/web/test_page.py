@@ -54,6 +54,17 @@ def wait_board(browser):
     return result
 
 
+def play(browser, send):
+    """Plays the solution, each move once the piece is at rest, and waits for it to land elsewhere."""
+    for move in SOLUTION:
+        ready = wait_state(browser, lambda s: s.get("piece") and s["piece"]["playing"] and not s["piece"]["moving"],
+                           f"the piece to take move {move}")
+        send(move)
+        # The last move ends in the clear, where the piece stays as it arrived.
+        wait_state(browser, lambda s: s.get("piece") and s["piece"]["cell"] != ready["piece"]["cell"]
+                   and (not s["piece"]["moving"] or CLEAR_PANEL in s["panels"]), f"move {move} to end", timeout=20)
+
+
 def wait_clear(browser):
     return wait_state(browser, lambda s: CLEAR_PANEL in s["panels"], "the clear panel", timeout=30)
 
@@ -89,10 +100,11 @@ class PageTest(unittest.TestCase):
         browser.key("Enter", "Enter", 13)
         wait_board(browser)
         browser.screenshot(os.path.join(OUT, "stage1-phone.png"))
-        for move in SOLUTION:
+        def swipe(move):
             dx, dy = SWIPES[move]
             browser.swipe((195, 422), (195 + dx * 120, 422 + dy * 120))
-            time.sleep(1.4)
+
+        play(browser, swipe)
         wait_clear(browser)
         browser.screenshot(os.path.join(OUT, "clear-phone.png"))
 
@@ -100,11 +112,7 @@ class PageTest(unittest.TestCase):
         time.sleep(2.0)
         browser.key("r", "KeyR", 82)
         wait_state(browser, lambda s: CLEAR_PANEL not in s["panels"] and "GamePanel" in s["panels"], "the retry")
-        time.sleep(2.0)
-        for move in SOLUTION:
-            name, code = KEYS[move]
-            browser.key(name, name, code)
-            time.sleep(1.4)
+        play(browser, lambda move: browser.key(KEYS[move][0], KEYS[move][0], KEYS[move][1]))
         cleared = wait_clear(browser)
         self.assertEqual(cleared["currentStage"], 2)
         # The stores' commit reached IndexedDB before the page goes.
