@@ -69,7 +69,9 @@ def wait_clear(browser):
     return wait_state(browser, lambda s: CLEAR_PANEL in s["panels"], "the clear panel", timeout=30)
 
 
-class PageTest(unittest.TestCase):
+class ServedPage(unittest.TestCase):
+    """Serves the page for the tests of a class; each test opens a browser of its own."""
+
     @classmethod
     def setUpClass(cls):
         cls.server = serve.make_server(PAGE)
@@ -87,6 +89,8 @@ class PageTest(unittest.TestCase):
         browser.navigate(self.url)
         return browser
 
+
+class PageTest(ServedPage):
     def test_phone_plays_by_touch_and_keys_and_keeps_progress(self):
         browser = self.open(390, 844, 3.0, True)
         title = wait_title(browser)
@@ -142,6 +146,19 @@ class PageTest(unittest.TestCase):
         time.sleep(1.0)
         self.assertEqual(browser.evaluate("[Module.canvas.width, Module.canvas.height]"), [844 * 3, 390 * 3])
         browser.screenshot(os.path.join(OUT, "stage1-landscape.png"))
+
+
+class LanguageTest(ServedPage):
+    def test_the_browsers_language_is_spoken(self):
+        browser = Browser(390, 844, 1.0, True)
+        self.addCleanup(browser.close)
+        browser.call("Emulation.setLocaleOverride", locale="de-DE")
+        browser.call("Network.enable")
+        browser.call("Network.setUserAgentOverride", userAgent="Mozilla/5.0", acceptLanguage="de-DE")
+        browser.navigate(self.url)
+        drawn = wait_title(browser)["text"]["drawn"]
+        self.assertIn("Spielen", drawn)
+        self.assertNotIn("Play", drawn)
 
 
 if __name__ == "__main__":
