@@ -34,10 +34,13 @@ target_link_options(quorvale PRIVATE
   -lidbfs.js -sFORCE_FILESYSTEM=1
   "SHELL:-sEXPORTED_FUNCTIONS=_main,_quorvale_state"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS"
+  # What SDL's audio calls from its JavaScript, which the linker keeps only when asked.
+  "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-functions.json"
   # emcc 3.1.6's HTML minifier crashes on its own output.
   -sMINIFY_HTML=0
   "SHELL:--shell-file ${web_dir}/shell.html"
   "SHELL:--pre-js ${web_dir}/pre.js"
   ${preload})
 set_property(TARGET quorvale APPEND PROPERTY LINK_DEPENDS "${web_dir}/shell.html" "${web_dir}/pre.js"
+  "${web_dir}/library-functions.json"
   "${QUORVALE_WEB_ATLAS}/atlas.png" "${QUORVALE_WEB_ATLAS}/atlas.txt")

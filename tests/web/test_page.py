@@ -4,7 +4,7 @@ each time to the clear panel; after a reload the saved state (SQLite on IndexedD
 current. Screenshots of the title and of a stage at a phone's and a desktop's viewport are written
 to the output folder.
 
-    python3 tests/web/test_page.py BUILD-WEB-FOLDER OUTPUT-FOLDER
+    python3 tests/web/test_page.py BUILD-WEB-FOLDER OUTPUT-FOLDER [TEST...]
 """
 import os
 import sys
@@ -148,6 +148,33 @@ class PageTest(ServedPage):
         browser.screenshot(os.path.join(OUT, "stage1-landscape.png"))
 
 
+class SoundTest(ServedPage):
+    def test_turning_the_sound_on_opens_the_browsers_audio(self):
+        browser = self.open(390, 844, 1.0, True)
+        wait_title(browser)
+        self.assertFalse(any("ScriptProcessorNode" in line for line in browser.console), "audio opened unasked")
+        browser.tap(68, 515)  # the Settings icon of the title at this viewport
+        wait_state(browser, lambda s: "SettingPanel" in s["panels"], "the settings")
+        time.sleep(1.5)
+        browser.key("Enter", "Enter", 13)  # the focused first switch: sound
+        wait_state(browser, lambda s: s["switches"]["sound"] == 1, "the sound switch")
+        # Back to the title and into stage 1: the first slide is the first thing to be heard.
+        browser.key("Escape", "Escape", 27)
+        wait_state(browser, lambda s: "TitlePanel" in s["panels"], "the title again")
+        time.sleep(1.5)
+        browser.tap(195, 352)  # Play
+        wait_board(browser)
+        browser.swipe((195, 422), (315, 422))
+        # SDL's WebAudio output is a ScriptProcessorNode, which Chromium reports as deprecated when
+        # it is made: that line is the device opening.
+        deadline = time.time() + 10
+        while time.time() < deadline and not any("ScriptProcessorNode" in line for line in browser.console):
+            browser.evaluate("1")
+            time.sleep(0.2)
+        self.assertTrue(any("ScriptProcessorNode" in line for line in browser.console), browser.console)
+        self.assertEqual([line for line in browser.console if line.startswith("exception")], [])
+
+
 class LanguageTest(ServedPage):
     def test_the_browsers_language_is_spoken(self):
         browser = Browser(390, 844, 1.0, True)
@@ -162,10 +189,10 @@ class LanguageTest(ServedPage):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     PAGE, OUT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(OUT, exist_ok=True)
     if not os.path.exists(os.path.join(PAGE, "index.wasm")):
         sys.exit(f"no page in {PAGE}: run scripts/web first")
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])
