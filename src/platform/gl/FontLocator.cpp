@@ -1,8 +1,28 @@
 #include "platform/gl/FontLocator.h"
 
+#ifdef __EMSCRIPTEN__
+#include <filesystem>
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace quorvale {
+
+#ifdef __EMSCRIPTEN__
+// The page has no font configuration: the fonts are packed with its data under /fonts, named
+// after the family with the spaces taken out ("DejaVu Sans:bold" is /fonts/DejaVuSans-Bold.ttf).
+std::optional<std::string> FontLocator::Find(const std::string& pattern) {
+    const std::size_t colon = pattern.find(':');
+    std::string name;
+    for (char c : pattern.substr(0, colon))
+        if (c != ' ') name += c;
+    if (colon != std::string::npos && pattern.substr(colon + 1) == "bold") name += "-Bold";
+    const std::string file = "/fonts/" + name + ".ttf";
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(file, failure)) return std::nullopt;
+    return file;
+}
+#else
 
 std::optional<std::string> FontLocator::Find(const std::string& pattern) {
     if (!FcInit()) return std::nullopt;
@@ -21,5 +41,7 @@ std::optional<std::string> FontLocator::Find(const std::string& pattern) {
     FcPatternDestroy(match);
     return file;
 }
+
+#endif
 
 }  // namespace quorvale

@@ -3,8 +3,10 @@
 #include "platform/log/Log.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <epoxy/egl.h>
 #include <epoxy/glx.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +68,10 @@ bool GlFrameTarget::Resize(int width, int height, int samples, bool offscreen) {
 }
 
 int GlFrameTarget::ToldAge() const {
+#ifdef __EMSCRIPTEN__
+    // A page's canvas is cleared after each frame it shows: every frame is drawn whole.
+    return 0;
+#else
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string_view video = driver ? driver : "";
     if (video == "x11" && !SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", SDL_FALSE)) {
@@ -87,6 +93,7 @@ int GlFrameTarget::ToldAge() const {
         return static_cast<int>(age);
     }
     return -1;
+#endif
 }
 
 std::vector<std::uint8_t> GlFrameTarget::SampleRows() const {
@@ -155,7 +162,13 @@ bool GlFrameTarget::Build(int samples) {
     glGenFramebuffers(1, &_drawFbo);
     glGenRenderbuffers(1, &_drawColor);
     glGenRenderbuffers(1, &_drawDepth);
+#ifdef __EMSCRIPTEN__
+    // WebGL resolves samples into the page's canvas only when the formats match, and the canvas
+    // has no alpha channel.
+    storage(_drawColor, GL_RGB8);
+#else
     storage(_drawColor, GL_RGBA8);
+#endif
     storage(_drawDepth, GL_DEPTH_COMPONENT24);
     glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _drawColor);

@@ -8,7 +8,7 @@
 // from the back buffer until the buffers are swapped.
 #include "platform/render/RgbImage.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <cstdint>
 #include <vector>

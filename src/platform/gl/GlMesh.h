@@ -4,7 +4,7 @@
 // block.
 #include "platform/render/MeshData.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 // A linked GL shader program with its uniform locations looked up once by name.
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <string>
 #include <unordered_map>
@@ -14,7 +14,8 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // Compiles and links; on failure error holds the compiler's log.
+    // Compiles and links sources that have no #version line: kShaderPrelude goes first. On
+    // failure error holds the compiler's log.
     bool Build(const char* vertexSource, const char* fragmentSource, std::string& error);
     void Use() const { glUseProgram(_program); }
     GLuint Id() const { return _program; }

@@ -80,7 +80,7 @@ void main() { fragColor = vColor; }
 )";
 
 // Shadows and particles: camera-facing or floor-lying quads with a round falloff.
-const char* kSpriteVertex = R"(#version 330 core
+const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec4 aColor;
@@ -94,7 +94,7 @@ void main() {
 }
 )";
 
-const char* kSpriteFragment = R"(#version 330 core
+const char* kSpriteFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 uniform int uGlow;
@@ -116,7 +116,7 @@ void main() {
 // The sky over the whole frame: a gradient from bottom to top and a soft glow above the middle.
 // Its colour is worked out at the points of a grid and blended between them, so a software
 // renderer only blends colours per pixel; the glow's peak is one of the grid's points.
-const char* kSkyVertex = R"(#version 330 core
+const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aUnit;
 uniform vec3 uTop;
 uniform vec3 uBottom;
@@ -129,14 +129,14 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kSkyFragment = R"(
 in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // Panels and text: rectangles in window pixels, origin bottom-left.
-const char* kOverlayVertex = R"(#version 330 core
+const char* kOverlayVertex = R"(
 layout(location = 0) in vec2 aUnit;
 uniform vec2 uScreen;
 uniform vec4 uRect;
@@ -251,7 +251,7 @@ bool GlRenderer::IsSoftwareRenderer(const std::string& name) {
 bool GlRenderer::BuildOverlayPrograms(std::string& error) {
     for (std::size_t mode = 0; mode < _overlayPrograms.size(); ++mode) {
         const std::string fragment =
-            "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kOverlayFragment;
+            "#define MODE " + std::to_string(mode) + "\n" + kOverlayFragment;
         if (!_overlayPrograms[mode].Build(kOverlayVertex, fragment.c_str(), error)) return false;
     }
     return true;
@@ -289,7 +289,7 @@ bool GlRenderer::Initialise(std::string& error) {
     }
     _instancesPerBlock = std::clamp<std::size_t>(static_cast<std::size_t>(blockBytes) / sizeof(GlMeshInstance), 1, 256);
     const std::string header =
-        "#version 330 core\n#define MAX_INSTANCES " + std::to_string(_instancesPerBlock) + "\n" + kInstanceBlock;
+        "#define MAX_INSTANCES " + std::to_string(_instancesPerBlock) + "\n" + kInstanceBlock;
     const std::string meshVertex = header + kMeshVertex, meshFragment = header + kMeshFragment;
     if (!_meshProgram.Build(meshVertex.c_str(), meshFragment.c_str(), error) ||
         !_spriteProgram.Build(kSpriteVertex, kSpriteFragment, error) ||
@@ -633,8 +633,11 @@ void GlRenderer::BuildPasses(const std::vector<PixelRect>& rects) {
     if (!_passInstances.empty()) {
         glBindBuffer(GL_UNIFORM_BUFFER, _instanceUbo);
         const std::size_t bytes = _passInstances.size() * sizeof(GlMeshInstance);
-        if (bytes > _instanceCapacity) {
-            _instanceCapacity = std::max(bytes, _instanceCapacity * 2);
+        // Every draw binds a whole block (GL leaves a smaller range undefined, WebGL refuses it), so
+        // the buffer reaches one block past the last instance.
+        const std::size_t needed = bytes + _instancesPerBlock * sizeof(GlMeshInstance);
+        if (needed > _instanceCapacity) {
+            _instanceCapacity = std::max(needed, _instanceCapacity * 2);
             glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
         }
         glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _passInstances.data());
@@ -669,7 +672,7 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, const glm::mat4&
             const std::size_t count = std::min(_instancesPerBlock, batch.count - done);
             glBindBufferRange(GL_UNIFORM_BUFFER, kInstanceBinding, _instanceUbo,
                               static_cast<GLintptr>((batch.first + done) * sizeof(GlMeshInstance)),
-                              static_cast<GLsizeiptr>(count * sizeof(GlMeshInstance)));
+                              static_cast<GLsizeiptr>(_instancesPerBlock * sizeof(GlMeshInstance)));
             _meshes[kind][detail]->DrawInstances(count);
         }
     }

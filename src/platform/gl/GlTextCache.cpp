@@ -78,7 +78,12 @@ const TextTexture* GlTextCache::Get(const std::string& text, int pixelSize, bool
     SDL_Surface* rendered =
         TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(wrapPixels, 0)));
     if (!rendered) return nullptr;
+#ifdef __EMSCRIPTEN__
+    // GL ES reads only bytes in RGBA order (ABGR words on the browser's little-endian memory).
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
+#else
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+#endif
     SDL_FreeSurface(rendered);
     if (!surface) return nullptr;
 
@@ -93,10 +98,15 @@ const TextTexture* GlTextCache::Get(const std::string& text, int pixelSize, bool
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+#ifdef __EMSCRIPTEN__
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface->pitch / 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, surface->w, surface->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, surface->pixels);
+#else
     glPixelStorei(GL_UNPACK_ROW_LENGTH, surface->pitch / 4);
     // Each pixel is one 32-bit ARGB word; the reversed packed type reads it as such on any byte order.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, surface->w, surface->h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  surface->pixels);
+#endif
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     SDL_FreeSurface(surface);
     return &_entries.emplace(std::move(key), entry).first->second;

@@ -4,7 +4,7 @@
 // are dropped, so a ticking timer does not pile up textures.
 #include "platform/render/Label.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <map>
 #include <string>

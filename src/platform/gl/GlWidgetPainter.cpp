@@ -24,7 +24,7 @@ namespace {
 // Rectangles in window pixels (origin bottom-left) with texture coordinates, colour and, for
 // rounded boxes, the box's size and corner radius per vertex, so that one call draws a run of
 // them; every mode writes premultiplied colour.
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec2 aPixel;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -107,7 +107,7 @@ void GlWidgetPainter::Release() {
 bool GlWidgetPainter::Initialise(std::filesystem::path folder, std::string& error) {
     _folder = std::move(folder);
     for (std::size_t mode = 0; mode < _programs.size(); ++mode) {
-        const std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kFragment;
+        const std::string fragment = "#define MODE " + std::to_string(mode) + "\n" + kFragment;
         if (!_programs[mode].Build(kVertex, fragment.c_str(), error)) return false;
     }
     glGenVertexArrays(1, &_vao);

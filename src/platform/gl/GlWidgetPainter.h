@@ -12,7 +12,7 @@
 #include "platform/ui/TextLayoutCheck.h"
 #include "platform/gl/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 

@@ -1,5 +1,7 @@
 #include "platform/prefs/LocalLeaderboard.h"
 
+#include "platform/prefs/StoreSync.h"
+
 #include "platform/log/Log.h"
 #include "platform/prefs/StoreFiles.h"
 
@@ -292,6 +294,7 @@ bool LocalLeaderboard::Commit() {
         _pendingTimes.clear();
         _pendingDailyTimes.clear();
         sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        StoreSync::Committed();
         if (!_reportedFailure.empty()) Log::Info("Leaderboard {} saved the reports it held", _path.string());
         _reportedFailure.clear();
         return true;

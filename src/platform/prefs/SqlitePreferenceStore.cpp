@@ -1,5 +1,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 
+#include "platform/prefs/StoreSync.h"
+
 #include "platform/log/Log.h"
 #include "platform/prefs/StoreFiles.h"
 
@@ -698,6 +700,7 @@ bool SqlitePreferenceStore::TryCommit(std::string& error, bool& busy) {
             // journal over, cut to journal_size_limit. A reader in another copy may hold it back
             // for now; the next commit tries again.
             sqlite3_wal_checkpoint_v2(c.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            StoreSync::Committed();
             return true;
         }
     }

@@ -2,8 +2,11 @@
 
 #include "platform/log/Log.h"
 
+#ifndef __EMSCRIPTEN__
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#endif
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +27,7 @@ namespace quorvale {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 struct Picture {
     std::string name;
     glm::vec2 designSize{0.0f};
@@ -173,6 +177,8 @@ bool Rasterise(const std::filesystem::path& file, float pixelsPerUnit, Picture& 
     svg.surface_destroy(surface);
     return true;
 }
+
+#endif
 
 }  // namespace
 
@@ -330,6 +336,10 @@ void SvgAtlas::Save(const std::filesystem::path& file) const {
 }
 
 bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // The page has no SVG library: its pictures were drawn by the native build (SaveImage).
+    return LoadImage(folder, pixelsPerUnit, error);
+#else
     std::vector<std::filesystem::path> files;
     if (!ListPictures(folder, files, error) || !LoadSvgLibrary(error)) return false;
     const float scale = ClampedScale(pixelsPerUnit);
@@ -398,6 +408,99 @@ bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, s
     _width = width;
     _height = height;
     _pixelsPerUnit = scale;
+    return true;
+#endif
+}
+
+bool SvgAtlas::SaveImage(const std::filesystem::path& folder, std::string& error) const {
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(_width);
+    image.height = static_cast<png_uint_32>(_height);
+    image.format = PNG_FORMAT_RGBA;
+    const std::string png = (folder / kImageName).string();
+    if (_pixels.empty() || !png_image_write_to_file(&image, png.c_str(), 0, _pixels.data(), 0, nullptr)) {
+        error = "cannot write " + png + (image.message[0] ? std::string(": ") + image.message : "");
+        return false;
+    }
+    std::ofstream layout(folder / kLayoutName, std::ios::trunc);
+    layout << "quorvale-atlas 1 " << _width << ' ' << _height << ' ' << _pixelsPerUnit << '\n';
+    for (const auto& [name, sprite] : _sprites)
+        layout << name << ' ' << sprite.x << ' ' << sprite.y << ' ' << sprite.width << ' ' << sprite.height << ' '
+               << sprite.designSize.x << ' ' << sprite.designSize.y << ' ' << sprite.slice << '\n';
+    if (!layout.flush()) {
+        error = "cannot write " + (folder / kLayoutName).string();
+        return false;
+    }
+    return true;
+}
+
+bool SvgAtlas::LoadImage(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error) {
+    const std::filesystem::path layoutFile = folder / kLayoutName, pngFile = folder / kImageName;
+    std::ifstream layout(layoutFile);
+    std::string magic;
+    int version = 0, width = 0, height = 0;
+    float built = 0.0f;
+    if (!(layout >> magic >> version >> width >> height >> built) || magic != "quorvale-atlas" || version != 1 ||
+        width <= 0 || height <= 0 || width > kMaximumWidth || height > 65536 || built <= 0.0f) {
+        error = "no UI pictures in " + layoutFile.string();
+        return false;
+    }
+    std::map<std::string, AtlasSprite, std::less<>> sprites;
+    std::string line;
+    std::getline(layout, line);
+    // One picture a line, every field there: a line cut short is a damaged file, not a picture less.
+    while (std::getline(layout, line)) {
+        if (line.empty()) continue;
+        std::istringstream fields(line);
+        std::string name, rest;
+        AtlasSprite sprite;
+        if (!(fields >> name >> sprite.x >> sprite.y >> sprite.width >> sprite.height >> sprite.designSize.x >>
+              sprite.designSize.y >> sprite.slice) ||
+            (fields >> rest)) {
+            error = layoutFile.string() + ": the line \"" + line + "\" cannot be read";
+            return false;
+        }
+        if (sprite.x < 0 || sprite.y < 0 || sprite.width <= 0 || sprite.height <= 0 ||
+            sprite.x + sprite.width > width || sprite.y + sprite.height > height) {
+            error = layoutFile.string() + ": picture " + name + " lies outside the atlas";
+            return false;
+        }
+        sprites[name] = sprite;
+    }
+    if (sprites.empty()) {
+        error = layoutFile.string() + " lists no picture";
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const std::string png = pngFile.string();
+    if (!png_image_begin_read_from_file(&image, png.c_str())) {
+        error = "cannot read " + png + ": " + image.message;
+        return false;
+    }
+    if (image.width != static_cast<png_uint_32>(width) || image.height != static_cast<png_uint_32>(height)) {
+        png_image_free(&image);
+        error = png + " is not the size its layout gives";
+        return false;
+    }
+    // The pixels were written as they are kept, alpha already multiplied in.
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        error = "cannot read " + png + ": " + image.message;
+        return false;
+    }
+    _sprites = std::move(sprites);
+    _pixels = std::move(pixels);
+    _width = width;
+    _height = height;
+    // The scale asked for, so the painter asks again only when the window's scale moves on; the
+    // pictures themselves stay at the scale they were drawn at and are filtered to size.
+    _pixelsPerUnit = ClampedScale(pixelsPerUnit);
+    _fromCache = false;
     return true;
 }
 

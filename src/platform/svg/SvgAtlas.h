@@ -46,6 +46,14 @@ public:
     // Built atlases kept in a cache folder.
     static constexpr int kCachedAtlases = 4;
 
+    // The built atlas as files for a program that cannot rasterise SVG (the browser build): its
+    // pixels as a PNG (alpha premultiplied, as kept) and a text layout of the pictures' places.
+    static constexpr const char* kImageName = "atlas.png";
+    static constexpr const char* kLayoutName = "atlas.txt";
+    bool SaveImage(const std::filesystem::path& folder, std::string& error) const;
+    // Reads what SaveImage wrote. False with the reason when the files are missing or do not agree.
+    bool LoadImage(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error);
+
     const AtlasSprite* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
     int Width() const { return _width; }

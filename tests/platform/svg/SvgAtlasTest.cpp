@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -183,6 +184,66 @@ TEST(SvgAtlasTest, ADamagedCacheFileIsDrawnAgainAndOnlyTheNewestFewAreKept) {
         ASSERT_TRUE(atlas.BuildCached(pictures.Path(), static_cast<float>(scale), cache.Path(), error)) << error;
     }
     EXPECT_EQ(CacheFiles(cache.Path()).size(), static_cast<std::size_t>(SvgAtlas::kCachedAtlases));
+}
+
+// The files the browser build draws from: pixels, places, sizes and slices come back exactly.
+TEST(SvgAtlasTest, TheSavedImageLoadsBackAsTheSameAtlas) {
+    test::TempDir out;
+    SvgAtlas drawn;
+    std::string error;
+    ASSERT_TRUE(drawn.Build(kPictures, 1.5f, error)) << error;
+    ASSERT_TRUE(drawn.SaveImage(out.Path(), error)) << error;
+    SvgAtlas loaded;
+    ASSERT_TRUE(loaded.LoadImage(out.Path(), 2.0f, error)) << error;
+    EXPECT_EQ(loaded.Width(), drawn.Width());
+    EXPECT_EQ(loaded.Height(), drawn.Height());
+    EXPECT_EQ(loaded.Pixels(), drawn.Pixels());
+    ASSERT_EQ(loaded.Names(), drawn.Names());
+    for (const std::string& name : drawn.Names()) {
+        const AtlasSprite &a = *drawn.Find(name), &b = *loaded.Find(name);
+        EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height), std::tie(b.x, b.y, b.width, b.height)) << name;
+        EXPECT_EQ(a.designSize, b.designSize) << name;
+        EXPECT_EQ(a.slice, b.slice) << name;
+    }
+    // The scale asked for is kept, so a painter asks again only when the window's scale moves.
+    EXPECT_FLOAT_EQ(loaded.PixelsPerUnit(), 2.0f);
+}
+
+TEST(SvgAtlasTest, ASavedImageThatDoesNotAgreeWithItsLayoutIsRefused) {
+    test::TempDir source;
+    WriteSquare(source / "square.svg", "red");
+    SvgAtlas drawn;
+    std::string error;
+    ASSERT_TRUE(drawn.Build(source.Path(), 1.0f, error)) << error;
+    ASSERT_TRUE(drawn.SaveImage(source / "atlas", error)) << error;
+    std::ifstream in(source / "atlas" / SvgAtlas::kLayoutName);
+    const std::string layout((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t firstLineEnd = layout.find('\n');
+    const std::string header = layout.substr(0, firstLineEnd + 1), rows = layout.substr(firstLineEnd + 1);
+    const std::string width = std::to_string(drawn.Width()), height = std::to_string(drawn.Height());
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"no layout", ""},
+        {"another format", "other-atlas 1 " + width + " " + height + " 1\n" + rows},
+        {"no pictures", header},
+        {"a picture outside the atlas", header + "square 0 0 " + std::to_string(drawn.Width() + 1) + " 4 1 1 0\n"},
+        {"a row cut short", header + rows + "square 0 0 4\n"},
+        {"a size the image does not have", "quorvale-atlas 1 " + width + " " + std::to_string(drawn.Height() * 2) +
+                                               " 1\n" + rows},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(source / "atlas" / SvgAtlas::kLayoutName, std::ios::trunc) << c.text;
+        SvgAtlas loaded;
+        error.clear();
+        EXPECT_FALSE(loaded.LoadImage(source / "atlas", 1.0f, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    std::ofstream(source / "atlas" / SvgAtlas::kLayoutName, std::ios::trunc) << layout;
+    std::filesystem::resize_file(source / "atlas" / SvgAtlas::kImageName, 40);
+    SvgAtlas truncated;
+    EXPECT_FALSE(truncated.LoadImage(source / "atlas", 1.0f, error)) << "a cut PNG";
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ bool LoadMixer(std::string& error) {
     static std::string failure;
     static std::once_flag once;
     std::call_once(once, [] {
+#ifdef __EMSCRIPTEN__
+        // The page links the mixer in: there is no library to load.
+        mix = Mixer{Mix_OpenAudioDevice, Mix_QuerySpec, Mix_CloseAudio, Mix_AllocateChannels, Mix_HaltChannel,
+                    Mix_FreeChunk, Mix_QuickLoad_RAW, Mix_Playing, Mix_Volume, Mix_PlayChannelTimed};
+        loaded = true;
+#else
         void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             const char* why = dlerror();
@@ -66,6 +72,7 @@ bool LoadMixer(std::string& error) {
                  Bind(library, "Mix_QuickLoad_RAW", mix.QuickLoad_RAW) && Bind(library, "Mix_Playing", mix.Playing) &&
                  Bind(library, "Mix_Volume", mix.Volume) && Bind(library, "Mix_PlayChannelTimed", mix.PlayChannelTimed);
         if (!loaded) failure = "the sound library lacks a function the game uses";
+#endif
     });
     if (!loaded) error = failure;
     return loaded;
