@@ -338,6 +338,15 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         for (const auto& file : _states)
             if (_stateWriter) _stateWriter(file);
         _states.clear();
+        // Until the UI has been shown once, a frame whose scene the next frame replaces (the title
+        // handing over to the game) and that drew no UI is not shown, and the next frame follows at
+        // once: the first picture in the window is the complete title, not the sky before it.
+        const bool handover = !held && !_firstComplete && _handovers < kMaximumHandovers &&
+                              _engine.IsSceneLoadPending() && _renderer.LastFrameStats().widgets == 0;
+        if (handover) {
+            ++_handovers;
+            continue;
+        }
         const auto beforeSwap = Clock::now();
         if (!held) {
             _renderer.Present();
