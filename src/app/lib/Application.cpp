@@ -20,6 +20,7 @@
 #include "platform/native/JsonlAnalyticsBackend.h"
 #include "platform/net/HttpClient.h"
 #include "platform/native/NativeServices.h"
+#include "platform/gl/GlProgram.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
@@ -366,6 +367,8 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     Input& input = *engine.GetSystem<Input>();
     GlRendererOptions rendering;
     rendering.cacheFolder = DefaultCacheFolder().value_or(std::filesystem::path());
+    // Linked shader programs are read back from there on later runs instead of compiled.
+    if (!rendering.cacheFolder.empty()) GlProgram::SetBinaryFolder(rendering.cacheFolder / "programs");
     auto& renderer = engine.AddSystem<GlRenderer>(std::move(rendering));
     std::string error;
     if (!renderer.Initialise(error)) {
