@@ -22,6 +22,7 @@
 #include "platform/native/NativeServices.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/GlRenderer.h"
+#include "platform/gl/GlTextCache.h"
 #include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
@@ -488,6 +489,8 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
             return 2;
         }
     }
+    // Fontconfig reads its configuration while the display and the window open.
+    GlTextCache::Prefetch(GlRendererOptions().fontFamily);
     if (const auto why = Window::CheckDisplay()) {
         err << "quorvale: " << *why << "; run it with --headless to play without a window\n";
         return 1;
