@@ -16,9 +16,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace quorvale::test {
 namespace {
@@ -77,77 +77,90 @@ std::uint32_t Pixel(const SDL_Surface& surface, int x, int y) {
     return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
 }
 
+// Numbers and times (the clock's "1.3 s") are not texts of a catalogue.
+bool IsNumber(std::string_view shown) {
+    if (shown.ends_with(" s")) shown.remove_suffix(2);
+    return !shown.empty() && shown.find_first_not_of("0123456789.%") == std::string_view::npos;
+}
+
 int Distance(std::uint32_t a, std::uint32_t b) {
     int total = 0;
     for (int shift : {0, 8, 16}) total += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
     return total;
 }
 
-TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
+// One test per shape, so the shapes run side by side.
+class WindowShape : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowShape, EveryScreenIsLegibleAndFramed) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
-    for (const char* shape : kShapes) {
-        for (const Screen& screen : kScreens) {
-            SCOPED_TRACE(std::string(screen.name) + " at " + shape);
-            const Look look = Take(dir, screen, shape);
-            ASSERT_TRUE(look.state.is_object()) << look.err;
-            const auto& text = look.state["text"];
-            EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
-            EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
-            if (look.state.contains("board") && !screen.menu) {
-                const auto& board = look.state["board"];
-                const auto bounds = board["bounds"].get<std::vector<double>>();
-                const auto band = board["band"].get<std::vector<double>>();
-                EXPECT_GE(bounds[0], band[0]);
-                EXPECT_GE(bounds[1], band[1]);
-                EXPECT_LE(bounds[2], band[2]);
-                EXPECT_LE(bounds[3], band[3]);
-            }
-            ASSERT_TRUE(look.shot);
-            const SDL_Surface& shot = *look.shot;
-            // Beside the column the menu screens show the sky, a smooth gradient: no edge of a panel.
-            const int column = shot.h * 750 / 1334;
-            const int margin = (shot.w - column) / 2;
-            if (screen.menu && margin > 8) {
-                int differing = 0;
-                for (int y = 0; y < shot.h; y += 7)
-                    for (int x = 0; x < margin - 4; x += 5)
-                        for (const int at : {x, shot.w - 1 - x})
-                            differing += Distance(Pixel(shot, at, y), Pixel(shot, at < margin ? at + 4 : at - 4, y)) > 9;
-                EXPECT_EQ(differing, 0) << "pixels beside the column that are not sky";
+    const char* shape = GetParam();
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(std::string(screen.name) + " at " + shape);
+        const Look look = Take(dir, screen, shape);
+        ASSERT_TRUE(look.state.is_object()) << look.err;
+        const auto& text = look.state["text"];
+        EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
+        EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+        if (look.state.contains("board") && !screen.menu) {
+            const auto& board = look.state["board"];
+            const auto bounds = board["bounds"].get<std::vector<double>>();
+            const auto band = board["band"].get<std::vector<double>>();
+            EXPECT_GE(bounds[0], band[0]);
+            EXPECT_GE(bounds[1], band[1]);
+            EXPECT_LE(bounds[2], band[2]);
+            EXPECT_LE(bounds[3], band[3]);
+        }
+        ASSERT_TRUE(look.shot);
+        const SDL_Surface& shot = *look.shot;
+        // Beside the column the menu screens show the sky, a smooth gradient: no edge of a panel.
+        const int column = shot.h * 750 / 1334;
+        const int margin = (shot.w - column) / 2;
+        if (screen.menu && margin > 8) {
+            int differing = 0;
+            for (int y = 0; y < shot.h; y += 7)
+                for (int x = 0; x < margin - 4; x += 5)
+                    for (const int at : {x, shot.w - 1 - x})
+                        differing += Distance(Pixel(shot, at, y), Pixel(shot, at < margin ? at + 4 : at - 4, y)) > 9;
+            EXPECT_EQ(differing, 0) << "pixels beside the column that are not sky";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string("at") + param.param; });
+
+// German and French at the smallest window: every screen's texts at 11 pixels or more, in their
+// boxes. The pseudo-language puts every catalogue text in marks: a drawn text without them did
+// not come from a catalogue. One test per language, so they run side by side.
+class WindowLanguage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowLanguage, TheTextsFitAndEveryTextComesFromACatalogue) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    TempDir dir;
+    const char* language = GetParam();
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(std::string(screen.name) + " in " + language);
+        const Look look = Take(dir, screen, "338x600", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}});
+        ASSERT_TRUE(look.state.is_object()) << look.err;
+        const auto& text = look.state["text"];
+        EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
+        EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+        if (std::string(language) != "qps") continue;
+        for (const auto& drawn : text["drawn"]) {
+            const std::string shown = drawn.get<std::string>();
+            const bool words = std::any_of(shown.begin(), shown.end(),
+                                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            if (words && !IsNumber(shown)) {
+                EXPECT_TRUE(shown.starts_with("\u27E6") && shown.ends_with("\u27E7")) << shown;
             }
         }
     }
 }
 
-// German and French at the smallest window: every screen's texts at 11 pixels or more, in their
-// boxes. The pseudo-language puts every catalogue text in marks: a drawn text without them did
-// not come from a catalogue.
-TEST(WindowShape, TheLanguagesFitAndEveryTextComesFromACatalogue) {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display";
-    TempDir dir;
-    for (const char* language : {"de", "fr", "qps"}) {
-        for (const Screen& screen : kScreens) {
-            SCOPED_TRACE(std::string(screen.name) + " in " + language);
-            const Look look = Take(dir, screen, "338x600", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}});
-            ASSERT_TRUE(look.state.is_object()) << look.err;
-            const auto& text = look.state["text"];
-            EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
-            EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
-            if (std::string(language) != "qps") continue;
-            for (const auto& drawn : text["drawn"]) {
-                const std::string shown = drawn.get<std::string>();
-                // Numbers and times (the clock's "1.3 s") are not texts of a catalogue.
-                static const std::regex kNumber(R"([0-9.%]+( s)?)");
-                const bool words = std::any_of(shown.begin(), shown.end(),
-                                               [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-                if (words && !std::regex_match(shown, kNumber)) {
-                    EXPECT_TRUE(shown.starts_with("\u27E6") && shown.ends_with("\u27E7")) << shown;
-                }
-            }
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguage, ::testing::Values("de", "fr", "qps"),
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
 
 }  // namespace
 }  // namespace quorvale::test
