@@ -34,12 +34,6 @@ function(quorvale_module name)
   endif()
 endfunction()
 
-# What an end-to-end test counts as for ctest -j: two processors (the game's loop, the software
-# rasteriser's thread and the X server while it draws) keep their frames on time beside other
-# tests on a busy machine; scripts/test sets one on two cores, where two would make every such
-# test run alone although their games mostly wait on the wall clock.
-set(QUORVALE_E2E_PROCESSORS 2 CACHE STRING "Processors each end-to-end test is counted as by ctest -j")
-
 # quorvale_test(NAME [REAL_TIME] DIRS dir... DEPS target...): one GoogleTest program of every test
 # in the dirs. REAL_TIME tests play on the wall clock in a window (label e2e); in a sanitized build
 # each runs alone, since the sanitizers' slowness elsewhere would make their frames late.
@@ -69,10 +63,10 @@ function(quorvale_test name)
   elseif(QUORVALE_TEST_PRELOAD)
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   elseif(T_REAL_TIME)
-    # Each test draws on an X server of its own, so they run side by side; each is counted as
-    # QUORVALE_E2E_PROCESSORS processors (see its cache entry).
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e
-                         PROCESSORS ${QUORVALE_E2E_PROCESSORS})
+    # Each test draws on an X server of its own, so they run side by side; each is counted as two
+    # processors (the game's loop and the software rasteriser's thread, the X server), so that
+    # on two cores they still run one at a time and their frames stay on time.
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e PROCESSORS 2)
   else()
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
