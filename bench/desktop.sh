@@ -20,6 +20,8 @@
 #                logs it (a build that does not log it is taken at its second frame, where the
 #                title appears); the empty window's first frame is complete
 #   peak RSS     of the whole run, at 450 x 800 and at 1080p
+# Each program has a cache folder of its own (XDG_CACHE_HOME: the UI atlas, linked programs and
+# Mesa's shader cache), warmed by one unmeasured start at each size before the rounds.
 # Every figure is the median of BENCH_RUNS rounds (3 unless set); ratios are taken round by round
 # against the empty window of that round and shown as the median [lowest–highest].
 # Usage: bench/desktop.sh [BUILD_DIR]
@@ -108,6 +110,16 @@ bigMarks="$(add "$bigStart" 0.5),$(add "$bigEnd" 0.5)"
 playSeconds=$(add "$slideEnd" 1)
 bigSeconds=$(add "$bigEnd" 1)
 
+# Each program keeps its caches (the UI atlas, linked programs, Mesa's shader cache) in a
+# folder of its own, so one build never evicts or reuses what another wrote, and every round
+# starts warm, as a player's second start does: warm NAME COMMAND... runs once, unmeasured.
+cacheOf() { echo "$work/cache-${1%%-*}"; }
+warm() {
+  local name=$1
+  shift
+  XDG_CACHE_HOME=$(cacheOf "$name") "$@" > /dev/null 2>&1 || { echo "desktop.sh: warming $name failed" >&2; exit 1; }
+}
+
 # run NAME MARKS COMMAND...: one probed run; its lines go to $work/NAME.
 run() {
   local name=$1 marks=$2
@@ -115,7 +127,9 @@ run() {
   rm -f "$work/$name"
   local started
   started=$(date +%s.%N)
-  FRAME_PROBE_OUT="$work/$name" FRAME_PROBE_MARKS="$marks" LD_PRELOAD="$probe" "$@" \
+  # QUORVALE_LOG=info: the game's lines the bench reads (its first complete frame, the rasteriser
+  # threads) are information, which a default run does not print.
+  QUORVALE_LOG=info XDG_CACHE_HOME=$(cacheOf "$name") FRAME_PROBE_OUT="$work/$name" FRAME_PROBE_MARKS="$marks" LD_PRELOAD="$probe" "$@" \
     > "$work/$name.stdout" 2> "$work/$name.stderr" || { cat "$work/$name.stderr" >&2; exit 1; }
   echo "started $started" >> "$work/$name"
   # The game's first complete frame, by its number among the presented frames.
@@ -171,6 +185,15 @@ builds=(game)
 [ -n "$before" ] && builds=(before game)
 binary() { if [ "$1" = before ]; then echo "$before"; else echo "$game"; fi; }
 data="$work/data"
+printf '1.0 key Return\n3.0 quit\n' > "$work/warm.txt"
+for b in "${builds[@]}"; do
+  for size in 450x800 1920x1080; do
+    rm -rf "$data"
+    warm "$b" "$(binary "$b")" --data-dir "$data" --stage "$largest" --size "$size" --script "$work/warm.txt"
+  done
+done
+warm empty "$empty" --seconds 1
+warm empty "$empty" --size 1920x1080 --seconds 1
 for ((r = 1; r <= runs; r++)); do
   for b in "${builds[@]}"; do
     rm -rf "$data"

@@ -138,45 +138,50 @@ int Distance(std::uint32_t a, std::uint32_t b) {
     return total;
 }
 
-TEST(WindowShape, EveryScreenIsLegibleAndFramedInEveryShape) {
+// One test per shape, so that the shapes run side by side.
+class WindowShape : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowShape, EveryScreenIsLegibleAndFramed) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
-    for (const char* shape : kShapes) {
-        for (const Screen& screen : kScreens) {
-            SCOPED_TRACE(std::string(screen.name) + " at " + shape);
-            const Look look = Take(dir, screen, shape);
-            ASSERT_TRUE(look.state.is_object()) << look.err;
-            ExpectOverlay(look, screen);
-            ExpectMade(look, screen);
-            const auto& text = look.state["text"];
-            EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
-            EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
-            EXPECT_TRUE(text["faults"].empty()) << text["faults"];
-            if (look.state.contains("board") && !screen.menu) {
-                const auto& board = look.state["board"];
-                const auto bounds = board["bounds"].get<std::vector<double>>();
-                const auto band = board["band"].get<std::vector<double>>();
-                EXPECT_GE(bounds[0], band[0]);
-                EXPECT_GE(bounds[1], band[1]);
-                EXPECT_LE(bounds[2], band[2]);
-                EXPECT_LE(bounds[3], band[3]);
-            }
-            ASSERT_TRUE(look.shot);
-            const SDL_Surface& shot = *look.shot;
-            // Beside the column the menu screens show the sky, a smooth gradient: no edge of a panel.
-            const int column = shot.h * 750 / 1334;
-            const int margin = (shot.w - column) / 2;
-            if (screen.menu && margin > 8) {
-                int differing = 0;
-                for (int y = 0; y < shot.h; y += 7)
-                    for (int x = 0; x < margin - 4; x += 5)
-                        for (const int at : {x, shot.w - 1 - x})
-                            differing += Distance(Pixel(shot, at, y), Pixel(shot, at < margin ? at + 4 : at - 4, y)) > 9;
-                EXPECT_EQ(differing, 0) << "pixels beside the column that are not sky";
-            }
+    const char* shape = GetParam();
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(std::string(screen.name) + " at " + shape);
+        const Look look = Take(dir, screen, shape);
+        ASSERT_TRUE(look.state.is_object()) << look.err;
+        ExpectOverlay(look, screen);
+        ExpectMade(look, screen);
+        const auto& text = look.state["text"];
+        EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
+        EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+        EXPECT_TRUE(text["faults"].empty()) << text["faults"];
+        if (look.state.contains("board") && !screen.menu) {
+            const auto& board = look.state["board"];
+            const auto bounds = board["bounds"].get<std::vector<double>>();
+            const auto band = board["band"].get<std::vector<double>>();
+            EXPECT_GE(bounds[0], band[0]);
+            EXPECT_GE(bounds[1], band[1]);
+            EXPECT_LE(bounds[2], band[2]);
+            EXPECT_LE(bounds[3], band[3]);
+        }
+        ASSERT_TRUE(look.shot);
+        const SDL_Surface& shot = *look.shot;
+        // Beside the column the menu screens show the sky, a smooth gradient: no edge of a panel.
+        const int column = shot.h * 750 / 1334;
+        const int margin = (shot.w - column) / 2;
+        if (screen.menu && margin > 8) {
+            int differing = 0;
+            for (int y = 0; y < shot.h; y += 7)
+                for (int x = 0; x < margin - 4; x += 5)
+                    for (const int at : {x, shot.w - 1 - x})
+                        differing += Distance(Pixel(shot, at, y), Pixel(shot, at < margin ? at + 4 : at - 4, y)) > 9;
+            EXPECT_EQ(differing, 0) << "pixels beside the column that are not sky";
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string("at") + param.param; });
 
 // German and French at the smallest window: every screen's texts at 11 pixels or more, in their
 // boxes, none drawn over another. The pseudo-language puts every catalogue text in marks: a drawn

@@ -53,8 +53,11 @@ if replay | grep -q '"outcome":"cleared"'; then fail "the unpacked binary did no
 "$root/usr/bin/quorvale-stages" generate-all --dry-run > "$work/dry.log" 2>&1 &&
   fail "the unpacked stage 1 (stage 3's board) was not found different from its manifest entry"
 grep -q "Stage_1: .*differs" "$work/dry.log" || fail "generate-all --dry-run did not read the unpacked manifest: $(tail -3 "$work/dry.log")"
-# No path of the build or source tree is left in a packaged program.
-for program in usr/games/quorvale usr/bin/quorvale-stages; do
+# No path of the build or source tree is left in a packaged program. A sanitized build keeps its
+# source locations for the sanitizers' reports, so there the check says nothing.
+sanitized=OFF
+grep -q '^QUORVALE_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null && sanitized=ON
+[ "$sanitized" = ON ] || for program in usr/games/quorvale usr/bin/quorvale-stages; do
   if grep -q -a -F -e "$build" -e "$(cd "$(dirname "$0")/../.." && pwd)" "$root/$program"; then
     fail "/$program holds a path of the build or source tree"
   fi

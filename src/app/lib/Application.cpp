@@ -20,7 +20,9 @@
 #include "platform/native/JsonlAnalyticsBackend.h"
 #include "platform/net/HttpClient.h"
 #include "platform/native/NativeServices.h"
+#include "platform/gl/GlProgram.h"
 #include "platform/gl/GlRenderer.h"
+#include "platform/gl/GlTextCache.h"
 #include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/HeadlessRunner.h"
@@ -368,6 +370,8 @@ int RunDesktop(const AppOptions& options, std::optional<InputScript> script, Win
     Input& input = *engine.GetSystem<Input>();
     GlRendererOptions rendering;
     rendering.cacheFolder = DefaultCacheFolder().value_or(std::filesystem::path());
+    // Linked shader programs are read back from there on later runs instead of compiled.
+    if (!rendering.cacheFolder.empty()) GlProgram::SetBinaryFolder(rendering.cacheFolder / "programs");
     auto& renderer = engine.AddSystem<GlRenderer>(std::move(rendering));
     std::string error;
     if (!renderer.Initialise(error)) {
@@ -491,6 +495,8 @@ int RunApplication(const AppOptions& options, std::ostream& out, std::ostream& e
             return 2;
         }
     }
+    // Fontconfig reads its configuration while the display and the window open.
+    GlTextCache::Prefetch(GlRendererOptions().fontFamily);
     if (const auto why = Window::CheckDisplay()) {
         err << "quorvale: " << *why << "; run it with --headless to play without a window\n";
         return 1;

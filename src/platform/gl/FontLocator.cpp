@@ -6,6 +6,11 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <future>
+#include <map>
+#include <mutex>
+#include <utility>
+
 namespace quorvale {
 
 #ifdef __EMSCRIPTEN__
@@ -22,9 +27,19 @@ std::optional<std::string> FontLocator::Find(const std::string& pattern) {
     if (!std::filesystem::is_regular_file(file, failure)) return std::nullopt;
     return file;
 }
+
+// The packed fonts are found at once: nothing to look up ahead.
+void FontLocator::Prefetch(std::vector<std::string>) {}
 #else
 
-std::optional<std::string> FontLocator::Find(const std::string& pattern) {
+namespace {
+
+using Found = std::map<std::string, std::optional<std::string>>;
+
+std::mutex s_prefetchLock;
+std::shared_future<Found> s_prefetched;
+
+std::optional<std::string> Lookup(const std::string& pattern) {
     if (!FcInit()) return std::nullopt;
     FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!query) return std::nullopt;
@@ -40,6 +55,31 @@ std::optional<std::string> FontLocator::Find(const std::string& pattern) {
         file = std::string(reinterpret_cast<const char*>(path));
     FcPatternDestroy(match);
     return file;
+}
+
+}  // namespace
+
+void FontLocator::Prefetch(std::vector<std::string> patterns) {
+    const std::lock_guard<std::mutex> lock(s_prefetchLock);
+    if (s_prefetched.valid()) return;
+    s_prefetched = std::async(std::launch::async, [patterns = std::move(patterns)] {
+                       Found found;
+                       for (const std::string& pattern : patterns) found[pattern] = Lookup(pattern);
+                       return found;
+                   }).share();
+}
+
+std::optional<std::string> FontLocator::Find(const std::string& pattern) {
+    std::shared_future<Found> prefetched;
+    {
+        const std::lock_guard<std::mutex> lock(s_prefetchLock);
+        prefetched = s_prefetched;
+    }
+    if (prefetched.valid()) {
+        const Found& found = prefetched.get();
+        if (const auto it = found.find(pattern); it != found.end()) return it->second;
+    }
+    return Lookup(pattern);
 }
 
 #endif

@@ -18,6 +18,8 @@ GlTextCache::~GlTextCache() {
     if (_open) TTF_Quit();
 }
 
+void GlTextCache::Prefetch(const std::string& family) { FontLocator::Prefetch({family, family + ":bold"}); }
+
 bool GlTextCache::Open(const std::string& family, std::string& error) {
     if (TTF_Init() != 0) {
         error = std::string("the font library did not start: ") + TTF_GetError();

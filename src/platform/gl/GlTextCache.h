@@ -34,6 +34,8 @@ public:
 
     // Starts the font library and finds the family's regular and bold faces.
     bool Open(const std::string& family, std::string& error);
+    // Starts finding the family's files on a worker thread, for an Open that comes later.
+    static void Prefetch(const std::string& family);
     // The texture of the text, or nullptr when it cannot be drawn. Rows of the texture run top-down.
     const TextTexture* Get(const std::string& text, int pixelSize, bool bold, int wrapPixels, TextAlignment alignment);
     // Width in pixels of one line of the text at the size, or 0 when it cannot be measured.

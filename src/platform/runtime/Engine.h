@@ -66,6 +66,8 @@ public:
     bool HasScene(const std::string& name) const;
     // Replaces the active scene at the start of the next frame. False for an unknown name.
     bool LoadScene(const std::string& name);
+    // Whether a scene named to LoadScene is put in place at the start of the next frame.
+    bool IsSceneLoadPending() const { return !_pendingLoad.empty(); }
     // Builds the scene inactive during the next frame; swaps when activation is allowed.
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& name);
     Scene& ActiveScene() { return *_active; }

@@ -199,8 +199,8 @@ bool ListPictures(const std::filesystem::path& folder, std::vector<std::filesyst
 
 float ClampedScale(float pixelsPerUnit) { return std::clamp(pixelsPerUnit, 0.05f, 8.0f); }
 
-// What a cache file starts with; the digit changes with the layout of the file.
-constexpr char kCacheMagic[8] = {'Q', 'V', 'A', 'T', 'L', 'A', 'S', '1'};
+// What a cache file starts with; the digit changes with the layout of the file or of the atlas.
+constexpr char kCacheMagic[8] = {'Q', 'V', 'A', 'T', 'L', 'A', 'S', '2'};
 
 // 64-bit FNV-1a, continued from `hash`.
 std::uint64_t Fnv(std::uint64_t hash, const void* data, std::size_t size) {
@@ -362,36 +362,47 @@ bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, s
     std::vector<const Picture*> order;
     for (const Picture& picture : pictures) order.push_back(&picture);
     std::stable_sort(order.begin(), order.end(), [](const Picture* a, const Picture* b) { return a->height > b->height; });
-    long area = 0;
     int widest = 0;
-    for (const Picture* picture : order) {
-        area += static_cast<long>(picture->width + 2 * kPadding) * (picture->height + 2 * kPadding);
-        widest = std::max(widest, picture->width + 2 * kPadding);
-    }
-    int width = 256;
-    while (width < kMaximumWidth && (width < widest || static_cast<long>(width) * width < area)) width *= 2;
-    std::map<std::string, AtlasSprite, std::less<>> placed;
-    int x = 0, y = 0, shelf = 0;
-    for (const Picture* picture : order) {
-        const int w = picture->width + 2 * kPadding, h = picture->height + 2 * kPadding;
-        if (x + w > width) {
-            x = 0;
-            y += shelf;
-            shelf = 0;
+    for (const Picture* picture : order) widest = std::max(widest, picture->width + 2 * kPadding);
+    // Every power-of-two width from the widest picture's up is tried, and the one whose shelves
+    // cover the fewest pixels is kept. The atlas is as tall as its shelves (GL 3.3 textures need
+    // no power-of-two side), so no texture memory holds rows nothing is drawn from.
+    const auto pack = [&order](int width, std::map<std::string, AtlasSprite, std::less<>>* placed) {
+        int x = 0, y = 0, shelf = 0;
+        for (const Picture* picture : order) {
+            const int w = picture->width + 2 * kPadding, h = picture->height + 2 * kPadding;
+            if (x + w > width) {
+                x = 0;
+                y += shelf;
+                shelf = 0;
+            }
+            if (placed) {
+                AtlasSprite sprite;
+                sprite.x = x + kPadding;
+                sprite.y = y + kPadding;
+                sprite.width = picture->width;
+                sprite.height = picture->height;
+                sprite.designSize = picture->designSize;
+                sprite.slice = picture->slice;
+                (*placed)[picture->name] = sprite;
+            }
+            x += w;
+            shelf = std::max(shelf, h);
         }
-        AtlasSprite sprite;
-        sprite.x = x + kPadding;
-        sprite.y = y + kPadding;
-        sprite.width = picture->width;
-        sprite.height = picture->height;
-        sprite.designSize = picture->designSize;
-        sprite.slice = picture->slice;
-        placed[picture->name] = sprite;
-        x += w;
-        shelf = std::max(shelf, h);
+        return y + shelf;
+    };
+    int width = 256;
+    while (width < kMaximumWidth && width < widest) width *= 2;
+    int height = pack(width, nullptr);
+    for (int wider = width * 2; wider <= kMaximumWidth; wider *= 2) {
+        const int tall = pack(wider, nullptr);
+        if (static_cast<long>(wider) * tall < static_cast<long>(width) * height) {
+            width = wider;
+            height = tall;
+        }
     }
-    int height = 1;
-    while (height < y + shelf) height *= 2;
+    std::map<std::string, AtlasSprite, std::less<>> placed;
+    pack(width, &placed);
 
     _pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     for (const Picture& picture : pictures) {

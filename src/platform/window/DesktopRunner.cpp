@@ -344,10 +344,19 @@ int DesktopRunner::Run(const std::atomic<bool>& stop) {
         for (const auto& file : _states)
             if (_stateWriter) _stateWriter(file);
         _states.clear();
+        // Until the UI has been shown once, a frame whose scene the next frame replaces (the title
+        // handing over to the game) and that drew no UI is not shown, and the next frame follows at
+        // once: the first picture in the window is the complete title, not the sky before it.
+        const bool handover = !held && !_firstComplete && _handovers < kMaximumHandovers &&
+                              _engine.IsSceneLoadPending() && _renderer.LastFrameStats().widgets == 0;
+        if (handover) {
+            ++_handovers;
+            continue;
+        }
         const auto beforeSwap = Clock::now();
         // A frame in which nothing changed is not shown again: the window shows it already,
-        // unless it lost its picture or a copy of the frame is wanted.
-        const bool same = _renderer.LastFrameUnchanged() && !exposed && _screenshots.empty() && !_renderer.WantsFrame();
+        // unless it lost its picture or a copy of the frame is wanted. The first frame is always shown.
+        const bool same = _presents > 0 && _renderer.LastFrameUnchanged() && !exposed && _screenshots.empty() && !_renderer.WantsFrame();
         if (!held && !same) {
             _renderer.Present();
             for (const auto& file : _screenshots) SaveScreenshot(file);

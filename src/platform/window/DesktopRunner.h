@@ -30,6 +30,8 @@ class DesktopRunner {
 public:
     // Longest frame step the game is given, in seconds.
     static constexpr float kMaximumFrameStep = 0.25f;
+    // Frames at start that hand over to another scene before anything is shown (see Handovers).
+    static constexpr int kMaximumHandovers = 3;
 
     DesktopRunner(Engine& engine, Window& window, GlRenderer& renderer, Input& input);
 
@@ -67,6 +69,9 @@ public:
     // Frames shown in the window: every engine frame but those that only keep the clock while the
     // decorations rest and those in which nothing drawn changed, and the last one again on an expose.
     int Presents() const { return _presents; }
+    // Frames before the first shown one that drew no UI while the next frame replaced their
+    // scene: run, but never shown and not counted against the frame limit.
+    int Handovers() const { return _handovers; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -113,6 +118,7 @@ private:
     // Set when the window lost its picture and no frame has been shown since.
     bool _exposed = false;
     int _presents = 0;
+    int _handovers = 0;
     std::function<void()> _afterFirstFrame;
     bool _quit = false;
     std::optional<double> _firstFrame;

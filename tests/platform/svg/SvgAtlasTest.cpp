@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,10 @@ TEST(SvgAtlasTest, PixelSizeFollowsTheScaleAndPicturesDoNotOverlap) {
         EXPECT_FLOAT_EQ(tile.designSize.x, 130.0f);
         EXPECT_EQ(tile.width, static_cast<int>(std::ceil(130.0f * scale)));
         const std::vector<std::string> names = atlas.Names();
+        // No row of the texture lies below the lowest picture and its padding.
+        int bottom = 0;
+        for (const std::string& name : names) bottom = std::max(bottom, atlas.Find(name)->y + atlas.Find(name)->height);
+        EXPECT_EQ(atlas.Height(), bottom + SvgAtlas::kPadding) << "at scale " << scale;
         for (std::size_t i = 0; i < names.size(); ++i) {
             const AtlasSprite& a = *atlas.Find(names[i]);
             EXPECT_LE(a.x + a.width, atlas.Width());

@@ -6,6 +6,7 @@
 #include "platform/gl/GlRenderer.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Sprite.h"
 #include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 #include <functional>
@@ -86,6 +88,65 @@ TEST(DesktopRunnerTest, FramesInWhichNothingChangedAreNotPresented) {
     EXPECT_LE(runner.Presents(), 6);
     engine.reset();
 }
+
+// Loads another scene from its Start, as the title scene hands over to the game.
+struct LoadsScene : Behaviour {
+    std::string next;
+    void Start() override { Engine::Current()->LoadScene(next); }
+};
+
+struct HandoverCase {
+    const char* name;
+    // The scene the first one loads: "Menu" shows a picture; "Loop" only loads itself again.
+    const char* next;
+    int handovers;
+    bool uiShown;
+};
+
+class DesktopRunnerHandoverTest : public ::testing::TestWithParam<HandoverCase> {};
+
+// Until the UI was shown once, a frame that only hands over to the next scene is run but not
+// shown, and does not count against the frame limit; a game that never shows UI is still shown
+// after a few such frames.
+TEST_P(DesktopRunnerHandoverTest, TheFirstFrameShownIsTheSceneAfterTheHandover) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    const HandoverCase& c = GetParam();
+    Window window;
+    std::string error;
+    WindowOptions options;
+    options.hidden = true;
+    ASSERT_TRUE(window.Open(options, error)) << error;
+    auto engine = std::make_unique<Engine>();
+    Input& input = engine->AddSystem<Input>();
+    GlRendererOptions look;
+    look.spriteFolder = std::filesystem::path(QUORVALE_FIXTURES) / ".." / ".." / "assets" / "ui";
+    GlRenderer& renderer = engine->AddSystem<GlRenderer>(look);
+    ASSERT_TRUE(renderer.Initialise(error)) << error;
+    engine->RegisterScene("Title", [](Scene&) {
+        Engine::Current()->CreateObject("Handover").AddComponent<LoadsScene>().next = GetParam().next;
+    });
+    engine->RegisterScene("Loop", [](Scene&) { Engine::Current()->CreateObject("Again").AddComponent<LoadsScene>().next = "Loop"; });
+    engine->RegisterScene("Menu", [](Scene&) {
+        SceneObject& object = Engine::Current()->CreateObject("Picture");
+        object.GetTransform().SetLocalPosition({375.0f, 667.0f, 0.0f});
+        object.AddComponent<Sprite>().spriteName = "panel";
+    });
+    engine->LoadScene("Title");
+    DesktopRunner runner(*engine, window, renderer, input);
+    runner.SetFrameLimit(1);
+    const std::atomic<bool> stop{false};
+    EXPECT_EQ(runner.Run(stop), 0);
+    EXPECT_EQ(runner.Handovers(), c.handovers);
+    EXPECT_EQ(runner.Presents(), 1);
+    EXPECT_EQ(engine->FrameCount(), 1 + c.handovers);
+    EXPECT_EQ(renderer.LastFrameStats().widgets > 0, c.uiShown);
+    engine.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopRunnerHandoverTest,
+                         ::testing::Values(HandoverCase{"TitleThenMenu", "Menu", 1, true},
+                                           HandoverCase{"NeverAnyUi", "Loop", DesktopRunner::kMaximumHandovers, false}),
+                         [](const ::testing::TestParamInfo<HandoverCase>& param) { return std::string(param.param.name); });
 
 // A window, an engine drawing into it and a runner whose rest lasts ten seconds a frame, so that
 // every frame of an idle run beyond the first is one something woke.
