@@ -8,6 +8,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -32,20 +35,10 @@ inline std::optional<RgbImage> DecodePng(const void* data, std::size_t size) {
 }
 
 inline std::optional<RgbImage> ReadPngFile(const std::filesystem::path& file) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, file.c_str())) return std::nullopt;
-    png.format = PNG_FORMAT_RGB;
-    RgbImage image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return std::nullopt;
-    }
-    return image;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return DecodePng(bytes.data(), bytes.size());
 }
 
 // The file as an RGB24 surface the caller frees, or null when it cannot be read.
