@@ -290,8 +290,12 @@ bool GlRenderer::Initialise(std::string& error) {
     _instancesPerBlock = std::clamp<std::size_t>(static_cast<std::size_t>(blockBytes) / sizeof(GlMeshInstance), 1, 256);
     const std::string header =
         "#define MAX_INSTANCES " + std::to_string(_instancesPerBlock) + "\n" + kInstanceBlock;
-    const std::string meshVertex = header + kMeshVertex, meshFragment = header + kMeshFragment;
-    if (!_meshProgram.Build(meshVertex.c_str(), meshFragment.c_str(), error) ||
+    // Only the vertex stage reads the instances. Mesa binds a std140 block to every stage that
+    // declares it, read or not, and its software rasteriser copies the fragment stage's bound
+    // blocks into the frame's command memory (a whole block for each draw of each pass), so the
+    // fragment stage does not declare it.
+    const std::string meshVertex = header + kMeshVertex;
+    if (!_meshProgram.Build(meshVertex.c_str(), kMeshFragment, error) ||
         !_spriteProgram.Build(kSpriteVertex, kSpriteFragment, error) ||
         !_skyProgram.Build(kSkyVertex, kSkyFragment, error) ||
         !BuildOverlayPrograms(error))

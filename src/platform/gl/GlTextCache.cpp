@@ -127,15 +127,32 @@ void GlTextCache::ReleaseTextures() {
     _entries.clear();
 }
 
+namespace {
+std::size_t BytesOf(const TextTexture& entry) { return static_cast<std::size_t>(entry.width) * entry.height * 4; }
+}  // namespace
+
+std::size_t GlTextCache::UndrawnBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, entry] : _entries)
+        if (entry.lastUsed < _frame - 1) bytes += BytesOf(entry);
+    return bytes;
+}
+
 void GlTextCache::EndFrame() {
     ++_frame;
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        if (_frame - it->second.lastUsed > kKeepFrames) {
-            glDeleteTextures(1, &it->second.texture);
-            it = _entries.erase(it);
-        } else {
-            ++it;
-        }
+    // The texts not drawn in the frame just ended, the most recently drawn first: they keep their
+    // textures while within kKeepFrames and, together, kUndrawnBytes.
+    std::vector<std::map<Key, TextTexture>::iterator> undrawn;
+    for (auto it = _entries.begin(); it != _entries.end(); ++it)
+        if (it->second.lastUsed < _frame - 1) undrawn.push_back(it);
+    std::stable_sort(undrawn.begin(), undrawn.end(),
+                     [](const auto& a, const auto& b) { return a->second.lastUsed > b->second.lastUsed; });
+    std::size_t kept = 0;
+    for (const auto& it : undrawn) {
+        kept += BytesOf(it->second);
+        if (_frame - it->second.lastUsed <= kKeepFrames && kept <= kUndrawnBytes) continue;
+        glDeleteTextures(1, &it->second.texture);
+        _entries.erase(it);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Text rendered once through SDL2_ttf into GL textures and kept while it is drawn. Text is drawn
-// white and tinted when used, so one texture serves every colour; entries not used for a while
-// are dropped, so a ticking timer does not pile up textures.
+// white and tinted when used, so one texture serves every colour. A text not drawn in the last
+// frame is kept a while in case it comes back (a panel shown again), within a small budget, so a
+// ticking timer does not pile up textures.
 #include "platform/render/Label.h"
 
 #include "platform/gl/GlApi.h"
@@ -26,6 +27,10 @@ class GlTextCache {
 public:
     // Frames a text may go undrawn before its texture is dropped.
     static constexpr int kKeepFrames = 120;
+    // Texture bytes the texts not drawn in the last frame may keep together; past it the ones
+    // undrawn longest are dropped first. A clock that changes every frame would otherwise keep
+    // kKeepFrames textures of values never shown again.
+    static constexpr std::size_t kUndrawnBytes = 256 * 1024;
 
     GlTextCache() = default;
     ~GlTextCache();
@@ -40,11 +45,13 @@ public:
     const TextTexture* Get(const std::string& text, int pixelSize, bool bold, int wrapPixels, TextAlignment alignment);
     // Width in pixels of one line of the text at the size, or 0 when it cannot be measured.
     int Measure(const std::string& text, int pixelSize, bool bold);
-    // Ages the entries and drops those unused for kKeepFrames frames.
+    // Ages the entries and drops those not drawn for kKeepFrames frames or past kUndrawnBytes.
     void EndFrame();
     // Deletes every text texture in the current context (the fonts stay open).
     void ReleaseTextures();
     std::size_t Size() const { return _entries.size(); }
+    // Bytes of texture (4 a pixel) that the texts not drawn in the frame last ended hold.
+    std::size_t UndrawnBytes() const;
 
 private:
     using Key = std::tuple<std::string, int, bool, int, int>;
