@@ -306,6 +306,7 @@ class BrowserServicesTest(ServedPage):
         copied = browser.wait_for("Module.quorvaleCopies[0]", 5, "the copy")
         self.assertEqual(copied, shared["clipboard"])
         self.assertEqual(browser.evaluate("navigator.clipboard.readText()"), copied)
+        browser.screenshot(os.path.join(OUT, "shared-phone.png"))
 
         # F12: the screenshot is offered as a download; both pictures arrive as PNG files.
         browser.key("F12", "F12", 123)
@@ -337,6 +338,25 @@ class BrowserServicesTest(ServedPage):
         wait_state(browser, lambda s: s.get("codeField") == "pasted-code", "the pasted code")
         browser.tap(*at(650, 345))  # Paste
         wait_state(browser, lambda s: s.get("codeField") == copied[:1000], "the clipboard's text in the field")
+        browser.screenshot(os.path.join(OUT, "pasted-phone.png"))
+
+
+class EventLogTest(ServedPage):
+    def test_the_event_log_reaches_the_browsers_storage_soon_after_a_write(self):
+        browser = self.open(390, 844, 1.0, True)
+        wait_title(browser)
+        time.sleep(1.0)
+        browser.tap(*at(375, 485))  # Ranking: an event, and no store is written
+        wait_state(browser, lambda s: "leaderboard" in s["overlays"], "the ranking")
+        # What IndexedDB holds of the file, read past the page's own copy.
+        stored = ("new Promise(done => { const open = indexedDB.open('/data'); open.onerror = () => done('');"
+                  " open.onsuccess = () => { const read = open.result.transaction('FILE_DATA').objectStore('FILE_DATA')"
+                  ".get('/data/events.jsonl'); read.onerror = () => done('');"
+                  " read.onsuccess = () => done(read.result ? new TextDecoder().decode(read.result.contents) : ''); }; })")
+        started = time.time()
+        browser.wait_for(f"{stored}.then(text => text.includes('Title_Ranking'))", 10, "the event in IndexedDB")
+        self.assertLess(time.time() - started, 9.0)
+        self.assertEqual(browser.evaluate("document.visibilityState"), "visible")
 
 
 class SoundTest(ServedPage):
