@@ -28,6 +28,9 @@ endforeach()
 target_link_options(quorvale PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  # Growth with threads makes the page's JavaScript check the memory's views on each access (emcc
+  # warns); that code runs little (requests, the clipboard, the stores' sync) next to the game's.
+  -Wno-pthreads-mem-growth
   -sENVIRONMENT=web,worker
   # Workers made before main, so the game's first threads start at once.
   -sPTHREAD_POOL_SIZE=4
