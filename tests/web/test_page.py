@@ -336,8 +336,9 @@ class BrowserServicesTest(ServedPage):
         browser.evaluate("(() => { const data = new DataTransfer(); data.setData('text/plain', 'pasted-code');"
                          " document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data })); })()")
         wait_state(browser, lambda s: s.get("codeField") == "pasted-code", "the pasted code")
+        browser.evaluate("navigator.clipboard.writeText('clipboard-code')")
         browser.tap(*at(650, 345))  # Paste
-        wait_state(browser, lambda s: s.get("codeField") == copied[:1000], "the clipboard's text in the field")
+        wait_state(browser, lambda s: s.get("codeField") == "clipboard-code", "the clipboard's text in the field")
         browser.screenshot(os.path.join(OUT, "pasted-phone.png"))
 
 
