@@ -237,6 +237,21 @@ class ServicesTest(ServedPage):
         browser.key("r", "KeyR", 82)
         wait_state(browser, lambda s: s["frames"] > before and CLEAR_PANEL not in s["panels"], "the retry")
 
+    def test_closing_the_tab_lets_go_of_a_silent_server_at_once(self):
+        browser = self.open(390, 844, 1.0, True, {"QUORVALE_AD_SERVER": f"{self.hosts.base}/slow/"})
+        wait_title(browser)
+        deadline = time.time() + 10
+        while time.time() < deadline and not self.hosts.seen("/slow/creatives.json"):
+            time.sleep(0.1)
+        request = self.hosts.seen("/slow/creatives.json")[0]
+        self.assertFalse(request["gone"])
+        closed = time.time()
+        browser.call("Page.close")
+        while time.time() < closed + 5 and not request["gone"]:
+            time.sleep(0.05)
+        self.assertTrue(request["gone"], "the closed tab kept its request open")
+        self.assertLess(time.time() - closed, 3.0)
+
     def test_the_collector_gets_a_batch_through_the_preflight(self):
         # A POST of a type other than a form's is asked about first (OPTIONS): the collector must
         # answer both with the header. Each look at the ranking is an event; 20 make a batch.
