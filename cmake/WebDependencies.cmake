@@ -43,6 +43,9 @@ web_target(PkgConfig::SVG)
 # What this toolchain's C++ library lacks (web/compat): <coroutine>, and floating-point charconv.
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/web/compat/charconv_float.h")
+# clang 14 finds the coroutine names through that shim and warns, at every coroutine, that it will
+# stop doing so in clang 15; this toolchain is clang 14.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 # Exceptions are caught where outside input is parsed (JSON, the command line's parser).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

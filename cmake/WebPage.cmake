@@ -28,11 +28,14 @@ endforeach()
 target_link_options(quorvale PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  # Growth with threads makes the page's JavaScript check the memory's views on each access (emcc
+  # warns); that code runs little (requests, the clipboard, the stores' sync) next to the game's.
+  -Wno-pthreads-mem-growth
   -sENVIRONMENT=web,worker
   # Workers made before main, so the game's first threads start at once.
   -sPTHREAD_POOL_SIZE=4
   -lidbfs.js -sFORCE_FILESYSTEM=1
-  "SHELL:-sEXPORTED_FUNCTIONS=_main,_quorvale_state"
+  "SHELL:-sEXPORTED_FUNCTIONS=_main,_quorvale_state,_quorvale_fetch_done,_quorvale_pasted,_quorvale_clipboard_refused,_malloc,_free"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS"
   # What SDL's audio calls from its JavaScript, which the linker keeps only when asked.
   "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-functions.json"
@@ -40,7 +43,8 @@ target_link_options(quorvale PRIVATE
   -sMINIFY_HTML=0
   "SHELL:--shell-file ${web_dir}/shell.html"
   "SHELL:--pre-js ${web_dir}/pre.js"
+  "SHELL:--pre-js ${web_dir}/fetch.js"
   ${preload})
-set_property(TARGET quorvale APPEND PROPERTY LINK_DEPENDS "${web_dir}/shell.html" "${web_dir}/pre.js"
+set_property(TARGET quorvale APPEND PROPERTY LINK_DEPENDS "${web_dir}/shell.html" "${web_dir}/pre.js" "${web_dir}/fetch.js"
   "${web_dir}/library-functions.json"
   "${QUORVALE_WEB_ATLAS}/atlas.png" "${QUORVALE_WEB_ATLAS}/atlas.txt")

@@ -1,5 +1,6 @@
 #include "services/SocialController.h"
 #include "platform/i18n/Translation.h"
+#include "platform/files/DataFile.h"
 
 #include "platform/log/Log.h"
 #include "platform/native/Clipboard.h"
@@ -10,10 +11,12 @@
 #include "services/DailyDate.h"
 #include "services/Ultility.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fmt/format.h>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace quorvale {
 
@@ -150,6 +153,16 @@ void SocialController::ShareScreenshot() {
     Log::Info("Share text {}: {}", copied ? "copied to the clipboard" : "not copied (no clipboard)", text);
     std::string note = copied ? Tr("The share text is on the clipboard.") : Tr("There is no clipboard to put the text on.");
     note += " ";
+    // Without a folder for the player's pictures (the browser), the picture is offered instead.
+    if (picture && Ultility::OfferPicture()) {
+        std::string bytes, why;
+        const bool read = ReadDataFile(path, 16 * 1024 * 1024, bytes, why);
+        const bool offered = read && Ultility::OfferPicture()(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                                               path.filename().string());
+        note += offered ? Tr("The picture is offered as a download.") : Tr("The picture could not be offered as a download.");
+        Native::Services().ShowNotice(note);
+        return;
+    }
     note += picture ? fmt::format(fmt::runtime(Tr("The picture is {} in {}.")), path.filename().string(),
                                   Ultility::ShownPath(path.parent_path()))
                     : Tr("Press F12 to save a picture first.");

@@ -71,6 +71,17 @@ bool WriteShared(const std::vector<std::uint8_t>& png) {
 
 void Ultility::SetPicturesFolder(std::optional<std::filesystem::path> folder) { Pictures() = std::move(folder); }
 
+namespace {
+Ultility::PictureOffer& Offer() {
+    static Ultility::PictureOffer offer;
+    return offer;
+}
+}  // namespace
+
+void Ultility::SetPictureOffer(PictureOffer offer) { Offer() = std::move(offer); }
+
+const Ultility::PictureOffer& Ultility::OfferPicture() { return Offer(); }
+
 std::string Ultility::ShownPath(const std::filesystem::path& path) {
     const std::string text = path.string();
     const char* home = std::getenv("HOME");
@@ -103,14 +114,21 @@ Routine Ultility::KeepScreenshot() {
     const auto png = CaptureShownFrame();
     if (!png) co_return;
     WriteShared(*png);
-    if (!Pictures()) co_return;
-    const std::filesystem::path folder = *Pictures() / "Quorvale";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     const std::string name = KeptScreenshotName(local);
+    if (Offer()) {
+        if (Offer()(*png, name))
+            Native::Services().ShowNotice(fmt::format(fmt::runtime(Tr("Screenshot offered as a download: {}")), name));
+        else
+            Native::Services().ShowNotice(Tr("The screenshot could not be offered as a download."));
+        co_return;
+    }
+    if (!Pictures()) co_return;
+    const std::filesystem::path folder = *Pictures() / "Quorvale";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
     std::filesystem::path path = folder / name;
     // Two in the same second: the second gets a number rather than replacing the first.
     for (int n = 2; std::filesystem::exists(path, error) && n < 100; ++n)

@@ -5,10 +5,13 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quorvale {
 
@@ -31,6 +34,12 @@ public:
     // Screenshot(), and a copy kept for the player under PicturesFolder/Quorvale with the time in
     // its name, never replacing an earlier one; a notice gives the copy's path (or why not).
     static Routine KeepScreenshot();
+    // Where there is no folder to keep pictures in (the browser), the player's pictures are handed
+    // to this instead (the page offers them as a download): the PNG's bytes and a file name; false
+    // when it could not. None by default.
+    using PictureOffer = std::function<bool(const std::vector<std::uint8_t>& png, const std::string& name)>;
+    static void SetPictureOffer(PictureOffer offer);
+    static const PictureOffer& OfferPicture();
     // A path as the player reads it: the home folder as ~.
     static std::string ShownPath(const std::filesystem::path& path);
     // The copy's name for a local time: Quorvale-2026-12-26_08-30-05.png.

@@ -266,9 +266,6 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, AppOpt
     return std::nullopt;
 }
 
-namespace {
-
-// The analytics file's settings; QUORVALE_ANALYTICS_COLLECTOR names a collector to post to.
 JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment() {
     JsonlAnalyticsOptions options;
     if (const char* collector = std::getenv("QUORVALE_ANALYTICS_COLLECTOR")) options.collectorAddress = collector;
@@ -280,6 +277,8 @@ JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment() {
     };
     return options;
 }
+
+namespace {
 
 // Opens the saved state in the data folder; false (with a line on err) when there is none.
 bool OpenSavedState(const AppOptions& options, std::ostream& err) {

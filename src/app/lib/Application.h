@@ -1,5 +1,7 @@
 #pragma once
 // The quorvale command: its options and the run they start.
+#include "platform/native/JsonlAnalyticsBackend.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -7,6 +9,10 @@
 #include <vector>
 
 namespace quorvale {
+
+// The event log's settings from the environment: QUORVALE_ANALYTICS_COLLECTOR names a collector
+// to post batches to (one short POST each, on the log's worker; no redirects followed).
+JsonlAnalyticsOptions AnalyticsOptionsFromEnvironment();
 
 struct AppOptions {
     bool headless = false;

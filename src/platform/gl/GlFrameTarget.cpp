@@ -206,6 +206,27 @@ void GlFrameTarget::Present() {
 
 RgbImage GlFrameTarget::Read() const {
     if (!_presented) return {};
+#ifdef __EMSCRIPTEN__
+    // The browser clears a page's canvas once it has shown it: the frame is read from the buffer
+    // it was drawn in, its samples resolved into a buffer of its own first.
+    if (_drawFbo && _samples > 1) {
+        GLuint fbo = 0, color = 0;
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, _width, _height);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        RgbImage image = ReadFrom(fbo);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &color);
+        return image;
+    }
+    if (_drawFbo) return ReadFrom(_drawFbo);
+#endif
     return ReadFrom(0);
 }
 
@@ -219,17 +240,25 @@ RgbImage GlFrameTarget::ReadFrom(GLuint framebuffer) const {
     image.width = _width;
     image.height = _height;
     const std::size_t row = static_cast<std::size_t>(_width) * 3;
-    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(_height));
+    // RGBA: the one format GL ES (and so WebGL) always reads; the alpha is dropped below.
+    const std::size_t readRow = static_cast<std::size_t>(_width) * 4;
+    std::vector<std::uint8_t> bottomUp(readRow * static_cast<std::size_t>(_height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // GL reads rows from the bottom; images are kept top-down.
-    image.pixels.resize(bottomUp.size());
-    for (int y = 0; y < _height; ++y)
-        std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * row,
-                    bottomUp.data() + static_cast<std::size_t>(_height - 1 - y) * row, row);
+    image.pixels.resize(row * static_cast<std::size_t>(_height));
+    for (int y = 0; y < _height; ++y) {
+        const std::uint8_t* from = bottomUp.data() + static_cast<std::size_t>(_height - 1 - y) * readRow;
+        std::uint8_t* to = image.pixels.data() + static_cast<std::size_t>(y) * row;
+        for (int x = 0; x < _width; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
     return image;
 }
 

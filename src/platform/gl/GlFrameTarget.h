@@ -42,7 +42,8 @@ public:
     // Puts the drawn frame in the window's back buffer: resolves a multisampled frame into it.
     void Present();
     // The presented frame as RGB, rows top-down, read from the window's back buffer: call it
-    // between Present and the swap. Empty before the first Present.
+    // between Present and the swap (in the browser, any time before the next frame is drawn: it
+    // is read from the frame's own buffer). Empty before the first Present.
     RgbImage Read() const;
     // The frame as drawn so far, before Present; empty for a multisampled one.
     RgbImage ReadDrawn() const;

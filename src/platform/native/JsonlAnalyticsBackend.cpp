@@ -156,6 +156,7 @@ void JsonlAnalyticsBackend::Write(const Event& event) {
     std::string why;
     if (WriteDataFile(path, text, true, why)) {
         _writeFailing = false;
+        if (_options.written) _options.written();
     } else if (!_writeFailing) {
         // Once for a run of failures; the next success starts counting again.
         _writeFailing = true;

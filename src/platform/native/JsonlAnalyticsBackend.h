@@ -40,6 +40,9 @@ struct JsonlAnalyticsOptions {
     // How long destruction lets the last sends run before it cancels them; writing what is queued
     // to the file never waits on the network.
     std::chrono::milliseconds stopGrace{300};
+    // Called on the worker after a line reached the file (the browser build has it saved to the
+    // browser's storage soon after). Optional.
+    std::function<void()> written;
 };
 
 class JsonlAnalyticsBackend : public AnalyticsBackend {

@@ -3,15 +3,19 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/MainThreadLink.h"
 
+#include <string>
+
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
 #include <mutex>
-#include <string>
 
 #include <dlfcn.h>
+#endif
 
 namespace quorvale {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // The HTTP library and the TLS and protocol libraries it brings are loaded on the first request:
@@ -133,11 +137,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 }  // namespace
+#endif
 
 bool HttpClient::IsFetchable(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
+#ifndef __EMSCRIPTEN__
+// In the page the browser's own fetch carries the requests (HttpClientBrowser.cpp).
 void HttpClient::Startup() {
     std::string why;
     LoadCurl(why);
@@ -216,6 +223,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpLimits& l
     if (response.status >= 400) response.error = "HTTP/1.1 " + std::to_string(response.status);
     return response;
 }
+#endif
 
 HttpClient::HttpClient(HttpLimits limits, int workers) : _limits(limits), _workers(workers) { Startup(); }
 

@@ -458,7 +458,7 @@ std::shared_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     auto make = [busyTimeout](std::unique_ptr<Connection> connection, fs::path path) {
         if (!path.empty()) sqlite3_busy_timeout(connection->db, static_cast<int>(busyTimeout.count()));
         return std::shared_ptr<SqlitePreferenceStore>(
-            new SqlitePreferenceStore(std::move(connection), std::move(path), busyTimeout));
+            new SqlitePreferenceStore(std::move(connection), std::move(path)));
     };
     auto inMemory = [&](const Problem& problem, bool readable) {
         bool read = false;
@@ -521,9 +521,8 @@ std::shared_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     return make(InMemory(nullptr), {});
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::unique_ptr<Connection> connection, fs::path path,
-                                             std::chrono::milliseconds busyTimeout)
-    : _connection(std::move(connection)), _path(std::move(path)), _busyTimeout(busyTimeout) {}
+SqlitePreferenceStore::SqlitePreferenceStore(std::unique_ptr<Connection> connection, fs::path path)
+    : _connection(std::move(connection)), _path(std::move(path)) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (_pending.empty()) return;

@@ -69,8 +69,8 @@ public:
 private:
     using Value = std::variant<std::int32_t, std::string>;
 
-    SqlitePreferenceStore(std::unique_ptr<Connection> connection, std::filesystem::path path,
-                          std::chrono::milliseconds busyTimeout);
+    // The connection's busy timeout is set by Open, before the store is made.
+    SqlitePreferenceStore(std::unique_ptr<Connection> connection, std::filesystem::path path);
 
     // Times one public call; commits writes left over from a failed commit now and then.
     class CallTimer;
@@ -84,7 +84,6 @@ private:
 
     std::unique_ptr<Connection> _connection;
     std::filesystem::path _path;
-    std::chrono::milliseconds _busyTimeout;
     std::map<std::string, Value, std::less<>> _pending;
     int _batchDepth = 0;
     // The failure last reported, so that a run of failed commits logs one line.

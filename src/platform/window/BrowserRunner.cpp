@@ -20,6 +20,8 @@ void BrowserRunner::Dispatch(const InputEvent& event) {
     _inputSeen = true;
     _input.Queue(event);
     if (_onInput) _onInput();
+    if (event.kind != InputEvent::Kind::KeyDown) return;
+    if (auto it = _keyActions.find(event.key); it != _keyActions.end() && it->second) it->second();
 }
 
 void BrowserRunner::UpdateScreenSize() {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 union SDL_Event;
 
@@ -32,6 +33,8 @@ public:
     void Frame();
     // Runs after every input event that reached the game (the page starts its sound on the first).
     void OnInput(std::function<void()> action) { _onInput = std::move(action); }
+    // A key of the page's own (F12: a screenshot), as on the desktop.
+    void OnKey(KeyCode key, std::function<void()> action) { _keyActions[key] = std::move(action); }
     // Runs after every frame that was run.
     void AfterFrame(std::function<void()> action) { _afterFrame = std::move(action); }
     // Engine frames run so far, and frames shown.
@@ -54,6 +57,7 @@ private:
     FramePacer _pacer;
     std::function<void()> _onInput;
     std::function<void()> _afterFrame;
+    std::map<KeyCode, std::function<void()>> _keyActions;
     Clock::time_point _last;
     Clock::time_point _lastInput;
     // When the pacer wants the next frame; a frame before it runs only on input or a resize.

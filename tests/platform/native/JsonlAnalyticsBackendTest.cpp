@@ -103,6 +103,32 @@ TEST(JsonlAnalyticsBackend, TheFileIsCappedAndRotated) {
     EXPECT_EQ(newest.back()["event"], "RETRY_STAGE_60");
 }
 
+// The browser build saves the folder to the browser's storage when told: by then the line is in
+// the file, and a line that could not be written tells nothing.
+TEST(JsonlAnalyticsBackend, WrittenIsToldOnlyOnceTheLineIsInTheFile) {
+    test::TempDir dir;
+    JsonlAnalyticsOptions options;
+    std::vector<std::size_t> linesWhenTold;
+    const auto file = dir / JsonlAnalyticsBackend::kFileName;
+    options.written = [&] { linesWhenTold.push_back(Lines(file).size()); };
+    {
+        JsonlAnalyticsBackend backend(dir.Path(), options);
+        backend.LogEvent("START_STAGE_1");
+        backend.LogEvent("CLEAR_STAGE_1");
+        backend.Flush();
+    }
+    EXPECT_EQ(linesWhenTold, (std::vector<std::size_t>{1, 2}));
+
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);  // a folder where the file should be: nothing is written
+    linesWhenTold.clear();
+    options.written = [&] { linesWhenTold.push_back(0); };
+    JsonlAnalyticsBackend blocked(dir.Path(), options);
+    blocked.LogEvent("START_STAGE_2");
+    blocked.Flush();
+    EXPECT_TRUE(linesWhenTold.empty());
+}
+
 TEST(JsonlAnalyticsBackend, CollectorGetsBatchesAndAFailurePausesSendingInsteadOfRetrying) {
     test::TempDir dir;
     std::vector<std::string> bodies;
