@@ -17,7 +17,7 @@
 namespace quorvale {
 
 namespace {
-float CastLength() {
+float TileCastLength() {
     const GameController* game = GameController::Instance();
     return game ? game->CastLength() : static_cast<float>(Rules::CAST_LENGTH);
 }
@@ -71,7 +71,7 @@ void Tile::Push(int direction) {
         case 2: axis = _transform->Forward(); break;
         default: axis = -_transform->Forward(); break;
     }
-    if (!Physics::LineCast(from, from + axis * CastLength(), _hit, Mask)) {
+    if (!Physics::LineCast(from, from + axis * TileCastLength(), _hit, Mask)) {
         ReleaseStuckPush("nothing stops it on its line");
         return;
     }

@@ -27,7 +27,7 @@ namespace quorvale {
 
 namespace {
 
-SceneObject& Child(SceneObject& parent, const std::string& name) {
+SceneObject& BlockChild(SceneObject& parent, const std::string& name) {
     return Engine::Current()->CreateObject(name, &parent.GetTransform());
 }
 
@@ -77,7 +77,7 @@ Template FloorVariant(BlockType type, int variant) {
                 root.layer = Layers::Floor;
                 AddBox(root, glm::vec3(1.0f));
                 root.AddComponent<Tile>().Type = type;
-                SceneObject& block = Child(root, "Platform");
+                SceneObject& block = BlockChild(root, "Platform");
                 block.layer = Layers::Debris;
                 block.AddComponent<Block>();
                 const FloorLook& look = kFloorLooks[(variant - 1) % 3];
@@ -98,7 +98,7 @@ Template RockVariant(int variant) {
                 auto& tile = root.AddComponent<Tile>();
                 tile.Type = BlockType::Tile_Wall;
                 tile.Mask = Layers::RockMask;
-                SceneObject& block = Child(root, "Platform");
+                SceneObject& block = BlockChild(root, "Platform");
                 block.layer = Layers::Debris;
                 block.AddComponent<Rock>();
                 if (variant == 1) {
@@ -126,9 +126,9 @@ Template BoardTemplates::Piece() {
                 root.AddComponent<RigidBody>().isKinematic = true;
                 auto& player = root.AddComponent<Player>();
                 player.Mask = Layers::PlayerMask;
-                SceneObject& model = Child(root, "Model");
+                SceneObject& model = BlockChild(root, "Model");
                 model.AddComponent<Animator>();
-                SceneObject& body = Child(model, "Body");
+                SceneObject& body = BlockChild(model, "Body");
                 model.AddComponent<PieceMotion>();
                 const glm::vec4 skin{1.0f, 0.56f, 0.26f, 1.0f};
                 auto& torso = AddMesh(body, MeshKind::Capsule, {0.74f, 0.86f, 0.74f}, skin, {0.0f, -0.06f, 0.0f});
@@ -161,7 +161,7 @@ Template BoardTemplates::Coin() {
                 root.layer = Layers::Coin;
                 AddBox(root, glm::vec3(Rules::COIN_SIZE));
                 auto& coin = root.AddComponent<quorvale::Coin>();
-                coin.Model = &Child(root, "Model");
+                coin.Model = &BlockChild(root, "Model");
                 coin.Model->AddComponent<SimpleRotator>().speed = 120.0f;
                 auto& face = AddMesh(*coin.Model, MeshKind::Cylinder, {0.46f, 0.08f, 0.46f}, {1.0f, 0.8f, 0.22f, 1.0f});
                 face.rotation = Transform::Euler({90.0f, 0.0f, 0.0f});
@@ -170,7 +170,7 @@ Template BoardTemplates::Coin() {
                 face.castsShadow = true;
                 auto& star = AddMesh(*coin.Model, MeshKind::Cylinder, {0.22f, 0.1f, 0.22f}, {1.0f, 0.92f, 0.55f, 1.0f});
                 star.rotation = Transform::Euler({90.0f, 0.0f, 0.0f});
-                SceneObject& fx = Child(root, "PickupFx");
+                SceneObject& fx = BlockChild(root, "PickupFx");
                 AddEffect(fx, 0.8f, {1.0f, 0.85f, 0.3f, 1.0f});
                 fx.AddComponent<SelfDeactiveParticle>();
                 fx.SetActive(false);
@@ -187,7 +187,7 @@ Template BoardTemplates::Portal() {
                 AddBox(root, glm::vec3(0.8f, 5.0f, 0.8f), glm::vec3(0.0f, 1.5f, 0.0f));
                 auto& portal = root.AddComponent<quorvale::Portal>();
                 // The pad spins on a child: turning the root would turn the collider the casts meet.
-                SceneObject& padObject = Child(root, "Pad");
+                SceneObject& padObject = BlockChild(root, "Pad");
                 padObject.AddComponent<SimpleRotator>().speed = 45.0f;
                 auto& pad = AddMesh(padObject, MeshKind::Cylinder, {0.86f, 0.12f, 0.86f}, {0.32f, 0.56f, 0.95f, 1.0f},
                                     {0.0f, 0.53f, 0.0f});
@@ -199,17 +199,17 @@ Template BoardTemplates::Portal() {
                 // The pair's glyph in deep blue on the pale glow: a dot, a cross, two bars.
                 const glm::vec4 ink{0.08f, 0.16f, 0.42f, 1.0f};
                 const glm::vec3 top{0.0f, 0.615f, 0.0f};
-                SceneObject& dot = Child(padObject, "Glyph0");
+                SceneObject& dot = BlockChild(padObject, "Glyph0");
                 AddMesh(dot, MeshKind::Disc, {0.26f, 1.0f, 0.26f}, ink, top).material.unlit = true;
-                SceneObject& cross = Child(padObject, "Glyph1");
+                SceneObject& cross = BlockChild(padObject, "Glyph1");
                 AddMesh(cross, MeshKind::Quad, {0.44f, 1.0f, 0.1f}, ink, top).material.unlit = true;
                 AddMesh(cross, MeshKind::Quad, {0.1f, 1.0f, 0.44f}, ink, top).material.unlit = true;
-                SceneObject& bars = Child(padObject, "Glyph2");
+                SceneObject& bars = BlockChild(padObject, "Glyph2");
                 AddMesh(bars, MeshKind::Quad, {0.44f, 1.0f, 0.09f}, ink, top + glm::vec3(0.0f, 0.0f, 0.1f)).material.unlit = true;
                 AddMesh(bars, MeshKind::Quad, {0.44f, 1.0f, 0.09f}, ink, top - glm::vec3(0.0f, 0.0f, 0.1f)).material.unlit = true;
                 portal.Glyphs = {&dot, &cross, &bars};
                 portal.BeamColors = {{0.5f, 0.8f, 1.0f, 1.0f}, {1.0f, 0.95f, 0.6f, 1.0f}, {0.85f, 0.7f, 1.0f, 1.0f}};
-                SceneObject& beam = Child(root, "BeamUp");
+                SceneObject& beam = BlockChild(root, "BeamUp");
                 portal.BeamUp = &AddEffect(beam, 0.6f, {0.5f, 0.8f, 1.0f, 1.0f});
                 beam.AddComponent<SelfDeactiveParticle>();
                 beam.SetActive(false);

@@ -27,7 +27,7 @@ constexpr float kSide = 41.0f;
 // 110 units clear for the banner.
 constexpr glm::vec2 kOrigin{375.0f - (kRingWidth - 1) * kSide / 2.0f, 1100.0f - kSide / 2.0f - (kRingHeight - 1) * kSide};
 // Every text at the legible minimum or larger.
-constexpr float kSmallText = TextFit::kMinimumSize + 0.5f;
+constexpr float kEditorSmallText = TextFit::kMinimumSize + 0.5f;
 
 void AddAction(SceneObject& panel, const std::string& name, Look look, glm::vec2 at, glm::vec2 size,
                const std::string& text, std::function<void()> action, bool isDefault = false, float textSize = 28.0f) {
@@ -67,7 +67,7 @@ void EditorScene::Build(Scene&) {
         AddAction(panel, tool.name, Look::Light, at, {228, 54}, Tr(tool.text),
                   [&editor, paint = tool.paint] { editor.Choose(paint); }, false, 27.0f);
     }
-    editor.ToolName = &Words(panel, "", {375, 1124}, kSmallText, kSoftInk, {710, 0});
+    editor.ToolName = &Words(panel, "", {375, 1124}, kEditorSmallText, kSoftInk, {710, 0});
 
     editor.Origin = kOrigin;
     editor.CellSide = kSide;
@@ -90,9 +90,9 @@ void EditorScene::Build(Scene&) {
     cursor.layer = 2;
     editor.Cursor = &cursor;
 
-    editor.Proof = &Words(panel, "", {375, 432}, kSmallText, kInk, {716, 94});
-    editor.ClearLine = &Words(panel, "", {375, 362}, kSmallText, kSoftInk, {716, 32});
-    editor.Message = &Words(panel, "", {375, 328}, kSmallText, kBlue, {716, 32});
+    editor.Proof = &Words(panel, "", {375, 432}, kEditorSmallText, kInk, {716, 94});
+    editor.ClearLine = &Words(panel, "", {375, 362}, kEditorSmallText, kSoftInk, {716, 32});
+    editor.Message = &Words(panel, "", {375, 328}, kEditorSmallText, kBlue, {716, 32});
 
     // Three rows of three columns: editing, then the stage's results, then leaving.
     const glm::vec2 size{236, 58};

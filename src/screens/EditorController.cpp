@@ -44,7 +44,7 @@ const char* PaintName(Paint paint) {
     return "";
 }
 
-void LoadScene(const char* name) {
+void LoadEditorScene(const char* name) {
     if (SceneNavigator* navigator = SceneNavigator::Instance())
         navigator->LoadScene(name);
     else
@@ -312,7 +312,7 @@ void EditorController::PlayTest() {
     session.guestBefore = GameController::CurrentGuestStage();
     GameController::SetGuestStage(std::make_shared<const StageDataObject>(session.draft.ToStage()));
     UserData::ShowTitle = false;
-    LoadScene(SceneNames::Game);
+    LoadEditorScene(SceneNames::Game);
 }
 
 void EditorController::Save() {
@@ -362,7 +362,7 @@ void EditorController::CopyCode() {
 
 void EditorController::Back() {
     UserData::ShowTitle = true;
-    LoadScene(SceneNames::Game);
+    LoadEditorScene(SceneNames::Game);
 }
 
 }  // namespace quorvale

@@ -16,7 +16,7 @@ namespace quorvale {
 namespace {
 
 using Kind = AudioRequest::Kind;
-constexpr float kFrame = 0.05f;
+constexpr float kSoundFrame = 0.05f;
 
 std::shared_ptr<const AudioClip> Clip(const std::string& name) { return std::make_shared<AudioClip>(name); }
 
@@ -41,7 +41,7 @@ struct SoundControllerTest : ::testing::Test {
     // Loads the scene holding the controller and runs its first frame; returns the live controller.
     SoundController& LoadGame() {
         engine.LoadScene("Game");
-        engine.Frame(kFrame);
+        engine.Frame(kSoundFrame);
         SoundController* controller = SoundController::Instance();
         EXPECT_NE(controller, nullptr);
         return *controller;
@@ -85,7 +85,7 @@ TEST_F(SoundControllerTest, VolumesFollowTheStoredSettings) {
         if (c.sound) UserData::SetSound(c.sound);
         if (c.music) UserData::SetMusic(c.music);
         run.LoadScene("Game");
-        run.Frame(kFrame);
+        run.Frame(kSoundFrame);
         SoundController& sound = *SoundController::Instance();
         EXPECT_FLOAT_EQ(Music(sound).Volume(), c.musicVolume);
         EXPECT_FLOAT_EQ(Effects(sound).Volume(), c.effectsVolume);
@@ -159,8 +159,8 @@ TEST_F(SoundControllerTest, ControllerBroughtInByAReloadRemovesItselfAndTheFirst
     // Changed settings reach the volumes only through UpdateVollume, not through a reload.
     UserData::SetMusic(0);
     engine.LoadScene("Game");
-    engine.Frame(kFrame);
-    engine.Frame(kFrame);
+    engine.Frame(kSoundFrame);
+    engine.Frame(kSoundFrame);
 
     EXPECT_EQ(engine.CountObjectsOfType<SoundController>(), 1);
     EXPECT_EQ(SoundController::Instance(), &first);

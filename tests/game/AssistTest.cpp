@@ -30,7 +30,7 @@ namespace quorvale::test {
 namespace {
 
 constexpr int kStages = STAGE_COUNT;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kAssistFrame = 1.0f / 60.0f;
 
 std::string ShippedText(int n) {
     std::ifstream in(stages::StageFile(QUORVALE_STAGE_ASSETS, n));
@@ -67,7 +67,7 @@ float AwaitAnswer(GameHarness& h, float limit = 2.0f) {
     float waited = 0.0f;
     while (!hints.Answer() && waited < limit) {
         h.Step();
-        waited += kFrame;
+        waited += kAssistFrame;
     }
     return waited;
 }
@@ -162,7 +162,7 @@ void ExpectWarningWithinASecond(GameHarness& h, const std::string& where) {
     float waited = 0.0f;
     while (!Hints(h).ShowsWarning() && waited < 1.0f) {
         h.Step();
-        waited += kFrame;
+        waited += kAssistFrame;
     }
     EXPECT_TRUE(Hints(h).ShowsWarning()) << where << ": no note within a second";
     ASSERT_NE(Named(h, "DeadEnd"), nullptr);

@@ -12,7 +12,7 @@
 namespace quorvale::test {
 namespace {
 
-const std::vector<std::string> kBoard = {"#####", "#SC.#", "#####"};
+const std::vector<std::string> kEffectsBoard = {"#####", "#SC.#", "#####"};
 
 void Tap(GameHarness& h, int count) {
     InputEvent tap;
@@ -24,7 +24,7 @@ void Tap(GameHarness& h, int count) {
 
 TEST(Camera, ADoubleTapWhilePlayingZoomsOutAndTheNextZoomsIn) {
     GameHarness h;
-    h.Load(kBoard, 2, false);
+    h.Load(kEffectsBoard, 2, false);
     Camera& camera = *Camera::main();
     auto& rig = *FindAnyObjectOfType<CameraController>();
     Tap(h, 2);
@@ -76,7 +76,7 @@ TEST(Effects, ARotatorTurnsAboutTheVerticalAxis) {
 
 TEST(Effects, ACollectedCoinsPickupEffectShowsThenHides) {
     GameHarness h;
-    h.Load(kBoard);
+    h.Load(kEffectsBoard);
     h.Swipe('R');
     while (!h.Game().IsGameClear()) h.Step();
     SceneObject* fx = nullptr;

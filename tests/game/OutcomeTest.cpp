@@ -18,7 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 
 // A corridor whose coins the first move right collects; the last one sits before the far wall.
-const std::vector<std::string> kTwoCoins = {
+const std::vector<std::string> kTwoCoinBoard = {
     "#######",
     "#S.C.C.#",
     "########",
@@ -28,7 +28,7 @@ bool Shown(const std::vector<SceneObject*>& group) { return !group.empty() && gr
 
 TEST(Outcome, TheLastCoinMidSlideClearsAndStopsThePieceWhereItIs) {
     GameHarness h;
-    h.Load(kTwoCoins);
+    h.Load(kTwoCoinBoard);
     h.Swipe('R');
     ASSERT_TRUE(h.GetEngine().Time() < 100);
     while (!h.Game().IsGameClear()) h.Step();
@@ -56,7 +56,7 @@ TEST(Outcome, TheLastCoinMidSlideClearsAndStopsThePieceWhereItIs) {
 
 TEST(Outcome, TheClearPanelComesAtOneSecondAndTheInterstitialAtOneAndAHalf) {
     GameHarness h;
-    h.Load(kTwoCoins);
+    h.Load(kTwoCoinBoard);
     h.Swipe('R');
     while (!h.Game().IsGameClear()) h.Step();
     UiController& ui = *UiController::Instance();
@@ -141,7 +141,7 @@ TEST(Outcome, StarsFollowThePlayTime) {
 
 TEST(Outcome, TenthStagesAskForARatingUntilDeclined) {
     GameHarness h;
-    h.Load(kTwoCoins, 10);
+    h.Load(kTwoCoinBoard, 10);
     h.Swipe('R');
     h.RunSeconds(1.0f);
     ASSERT_EQ(h.Native().Alerts().size(), 1u);
@@ -158,7 +158,7 @@ TEST(Outcome, TenthStagesAskForARatingUntilDeclined) {
     h.RunSeconds(0.1f);
     EXPECT_TRUE(UserData::WontShowRateDialog());
 
-    h.Load(kTwoCoins, 20);
+    h.Load(kTwoCoinBoard, 20);
     h.Swipe('R');
     h.RunSeconds(1.0f);
     EXPECT_EQ(h.Native().Alerts().size(), 1u) << "never again after No Thanks !";
@@ -166,7 +166,7 @@ TEST(Outcome, TenthStagesAskForARatingUntilDeclined) {
 
 TEST(Outcome, RateOpensTheGamesStorePageAndLaterChangesNothing) {
     GameHarness h;
-    h.Load(kTwoCoins, 30);
+    h.Load(kTwoCoinBoard, 30);
     h.Swipe('R');
     h.RunSeconds(1.0f);
     ASSERT_TRUE(h.Native().AnswerAlert(AlertButton::Positive));
@@ -174,7 +174,7 @@ TEST(Outcome, RateOpensTheGamesStorePageAndLaterChangesNothing) {
     ASSERT_EQ(h.Native().OpenedPages().size(), 1u);
     EXPECT_EQ(h.Native().OpenedPages().front().target, "com.morbrant.Quorvale");
 
-    h.Load(kTwoCoins, 40);
+    h.Load(kTwoCoinBoard, 40);
     h.Swipe('R');
     h.RunSeconds(1.0f);
     ASSERT_TRUE(h.Native().AnswerAlert(AlertButton::Neutral));
@@ -186,7 +186,7 @@ TEST(Outcome, RateOpensTheGamesStorePageAndLaterChangesNothing) {
 TEST(Outcome, TheCurrentStageAdvancesAndStaysAtTheLast) {
     for (const auto& [stage, next] : {std::pair{STAGE_COUNT - 1, STAGE_COUNT}, std::pair{STAGE_COUNT, STAGE_COUNT}}) {
         GameHarness h;
-        h.Load(kTwoCoins, stage);
+        h.Load(kTwoCoinBoard, stage);
         h.Swipe('R');
         h.RunSeconds(1.0f);
         EXPECT_EQ(UserData::GetCurrentStage(), next);
@@ -207,7 +207,7 @@ TEST(Outcome, AStageWithoutCoinsIsNeverCleared) {
 
 TEST(Outcome, LeavingTheSceneCancelsWhatWasPending) {
     GameHarness h;
-    h.Load(kTwoCoins);
+    h.Load(kTwoCoinBoard);
     h.Swipe('R');
     while (!h.Game().IsGameClear()) h.Step();
     h.Reload();
@@ -243,7 +243,7 @@ TEST(Tutorial, StageOneShowsItsStepsAsThePieceSlides) {
 
 TEST(Tutorial, OtherStagesNeverShowIt) {
     GameHarness h;
-    h.Load(kTwoCoins, 2);
+    h.Load(kTwoCoinBoard, 2);
     h.RunSeconds(1.0f);
     EXPECT_FALSE(UiController::Instance()->Tutorial->ActiveSelf());
 }

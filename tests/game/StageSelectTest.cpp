@@ -27,7 +27,7 @@
 namespace quorvale::test {
 namespace {
 
-const std::vector<std::string> kBoard = {"#####", "#SC.#", "#####"};
+const std::vector<std::string> kTinyBoard = {"#####", "#SC.#", "#####"};
 
 // The harness with the canvas at one screen unit per canvas unit, on the title of the game scene.
 struct StageSelect : ::testing::Test {
@@ -35,7 +35,7 @@ struct StageSelect : ::testing::Test {
 
     void Open(int currentStage) {
         UserData::ShowTitle = true;
-        h.Load(kBoard, currentStage, false);
+        h.Load(kTinyBoard, currentStage, false);
         h.GetInput().SetScreenSize(750, 1334);
         h.Step();
     }
@@ -70,7 +70,7 @@ struct StageSelect : ::testing::Test {
     }
     // Writes a stage file, so a chosen stage has a board to load.
     static void WriteStage(int stage) {
-        std::ofstream(AssetLoader::Root() / "Data" / ("Stage_" + std::to_string(stage) + ".json")) << SketchStage(kBoard);
+        std::ofstream(AssetLoader::Root() / "Data" / ("Stage_" + std::to_string(stage) + ".json")) << SketchStage(kTinyBoard);
     }
     SceneObject* LoadingPanel() { return Levels().LoadingUI; }
     static SceneObject* Named(SceneObject& root, const std::string& name) {

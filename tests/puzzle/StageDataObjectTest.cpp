@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtureRoot = fs::path(QUORVALE_FIXTURES) / "stages";
 
-class ScopedRoot {
+class StageScopedRoot {
 public:
-    explicit ScopedRoot(fs::path root) : _previous(AssetLoader::Root()) { AssetLoader::SetRoot(std::move(root)); }
-    ~ScopedRoot() { AssetLoader::SetRoot(_previous); }
+    explicit StageScopedRoot(fs::path root) : _previous(AssetLoader::Root()) { AssetLoader::SetRoot(std::move(root)); }
+    ~StageScopedRoot() { AssetLoader::SetRoot(_previous); }
 
 private:
     fs::path _previous;
@@ -34,7 +34,7 @@ std::string ReadFile(const fs::path& file) {
     return text.str();
 }
 
-void WriteFile(const fs::path& file, std::string_view bytes) {
+void WriteStageFile(const fs::path& file, std::string_view bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -90,7 +90,7 @@ TEST(StagePathTest, IsTheStageNumberInDecimalWithoutLeadingZeros) {
 }
 
 TEST(StageDataObjectTest, LoadsAStageFileIntoTheElevenFields) {
-    ScopedRoot root(kFixtureRoot);
+    StageScopedRoot root(kFixtureRoot);
     LogCapture capture;
     const auto stage = LoadStage(3);
     ASSERT_NE(stage, nullptr);
@@ -116,7 +116,7 @@ TEST(StageDataObjectTest, LoadsAStageFileIntoTheElevenFields) {
 }
 
 TEST(StageDataObjectTest, AStageWithoutAFileIsNothingAndLogsNothing) {
-    ScopedRoot root(kFixtureRoot);
+    StageScopedRoot root(kFixtureRoot);
     LogCapture capture;
     for (int stage : {0, 5, STAGE_COUNT + 1, -1}) EXPECT_EQ(LoadStage(stage), nullptr) << stage;
     EXPECT_TRUE(capture.Lines().empty());
@@ -168,10 +168,10 @@ TEST(StageDataObjectTest, AMalformedFileIsNothingWithOneErrorLineNamingFileAndFa
     };
 
     test::TempDir dir;
-    ScopedRoot root(dir.Path());
+    StageScopedRoot root(dir.Path());
     const fs::path file = dir / "Data" / "Stage_1.json";
     for (const Case& c : cases) {
-        WriteFile(file, c.text);
+        WriteStageFile(file, c.text);
         LogCapture capture;
         EXPECT_EQ(LoadStage(1), nullptr) << c.fault;
         const auto lines = capture.Lines();
@@ -184,12 +184,12 @@ TEST(StageDataObjectTest, AMalformedFileIsNothingWithOneErrorLineNamingFileAndFa
 
 TEST(StageDataObjectTest, AFileOverTheStageSizeCapIsRefusedBeforeParsing) {
     test::TempDir dir;
-    ScopedRoot root(dir.Path());
+    StageScopedRoot root(dir.Path());
     const fs::path file = dir / "Data" / "Stage_1.json";
     // Valid JSON padded with spaces up to one byte over the cap.
     std::string text = Join(ValidFields());
     text.resize(StageDataObject::MAX_FILE_BYTES + 1, ' ');
-    WriteFile(file, text);
+    WriteStageFile(file, text);
 
     LogCapture capture;
     EXPECT_EQ(LoadStage(1), nullptr);
@@ -197,7 +197,7 @@ TEST(StageDataObjectTest, AFileOverTheStageSizeCapIsRefusedBeforeParsing) {
     EXPECT_EQ(capture.Count(LogLevel::Error, file.string() + ": larger than 2097152 bytes"), 1);
 
     text.resize(StageDataObject::MAX_FILE_BYTES);
-    WriteFile(file, text);
+    WriteStageFile(file, text);
     EXPECT_NE(LoadStage(1), nullptr);
     EXPECT_EQ(capture.Lines().size(), 1u);
 }
@@ -279,7 +279,7 @@ TEST(StageDataObjectTest, LargeListsDecodeWithoutQuadraticWork) {
 }
 
 TEST(StageDataObjectTest, EncodeWritesTheStageFileFormatFieldByFieldInDeclaredOrder) {
-    ScopedRoot root(kFixtureRoot);
+    StageScopedRoot root(kFixtureRoot);
     for (int stage = 1; stage <= 4; ++stage) {
         const auto data = LoadStage(stage);
         ASSERT_NE(data, nullptr) << stage;

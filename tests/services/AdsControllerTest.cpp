@@ -22,7 +22,7 @@
 namespace quorvale {
 namespace {
 
-constexpr float kFrame = 0.1f;
+constexpr float kAdsFrame = 0.1f;
 
 // An interstitial adapter whose ad is always loaded; it counts the ads it was asked to show.
 class LoadedInterstitial : public InterstitialAdsController {
@@ -54,14 +54,14 @@ struct AdsControllerTest : ::testing::Test {
 
     AdsController& LoadGame() {
         engine.LoadScene("Game");
-        engine.Frame(kFrame);
+        engine.Frame(kAdsFrame);
         AdsController* ads = AdsController::Instance();
         EXPECT_NE(ads, nullptr);
         return *ads;
     }
     // Runs frames until `seconds` of game time have passed since the facade started.
     void RunUntil(float seconds) {
-        while (engine.Time() < seconds + kFrame / 2) engine.Frame(kFrame);
+        while (engine.Time() < seconds + kAdsFrame / 2) engine.Frame(kAdsFrame);
     }
 
     Engine engine;
@@ -77,7 +77,7 @@ TEST_F(AdsControllerTest, EventsBeforeTheAnalyticsCheckCompletesAreDroppedForGoo
 
     std::thread clientThread([this] { EXPECT_TRUE(analytics->CompleteCheck({0, "Available"})); });
     clientThread.join();
-    engine.Frame(kFrame);
+    engine.Frame(kAdsFrame);
     ads.LogEvent("CLEAR_STAGE_12");
 
     EXPECT_EQ(analytics->Events(), std::vector<std::string>{"CLEAR_STAGE_12"});
@@ -173,8 +173,8 @@ TEST_F(AdsControllerTest, FacadeBroughtInByAReloadRemovesItselfBeforeStarting) {
     AdsController& first = LoadGame();
     first.LogEvent("RETRY_STAGE_3");
     engine.LoadScene("Game");
-    engine.Frame(kFrame);
-    engine.Frame(kFrame);
+    engine.Frame(kAdsFrame);
+    engine.Frame(kAdsFrame);
     EXPECT_EQ(engine.CountObjectsOfType<AdsController>(), 1);
     EXPECT_EQ(AdsController::Instance(), &first);
     EXPECT_EQ(analytics->ChecksStarted(), 1) << "the copy's start-up never ran";
@@ -196,7 +196,7 @@ struct AdsWithNetworkTest : AdsControllerTest {
     void Settle() {
         for (int i = 0; i < 200 && network->LoadsCompleted() < network->LoadsRequested(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            engine.Frame(kFrame);
+            engine.Frame(kAdsFrame);
         }
         ASSERT_EQ(network->LoadsCompleted(), network->LoadsRequested());
     }
@@ -247,7 +247,7 @@ TEST_F(AdsWithNetworkTest, CooldownCycleThroughTheNetworksInterstitial) {
     escape.kind = InputEvent::Kind::KeyDown;
     escape.key = KeyCode::Escape;
     EXPECT_TRUE(network->Take(escape));
-    engine.Frame(kFrame);
+    engine.Frame(kAdsFrame);
     EXPECT_FALSE(network->IsFullScreenShowing());
     Settle();
     const float closed = engine.Time();
@@ -304,8 +304,8 @@ TEST_F(AdsWithNetworkTest, DuplicateFacadeRequestsNoAds) {
     LoadGame();
     Settle();
     engine.LoadScene("Game");
-    engine.Frame(kFrame);
-    engine.Frame(kFrame);
+    engine.Frame(kAdsFrame);
+    engine.Frame(kAdsFrame);
     EXPECT_EQ(network->LoadsRequested(), 3);
     EXPECT_EQ(log.Count(LogLevel::Info, "KVD ad network started"), 1);
 }
@@ -336,7 +336,7 @@ TEST_F(AdsControllerTest, BannerFailingTwiceIsShownOnTheThirdLoad) {
     AdmobBanner banner(network);
     for (int i = 0; i < 200 && network.LoadsCompleted() < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine.Frame(kFrame);
+        engine.Frame(kAdsFrame);
     }
     EXPECT_EQ(network.LoadsRequested(), 3);
     EXPECT_EQ(network.InlineOnScreen(AdSize::SmartBanner), 1);
@@ -356,7 +356,7 @@ TEST_F(AdsWithNetworkTest, RewardedVideoRewardsBeforeItsCloseAndClearsTheFlagAft
     RunUntil(engine.Time() + HouseAdNetwork::kVideoSeconds + 0.2f);
     EXPECT_TRUE(video.IsComplete());
     EXPECT_TRUE(network->CloseFullScreen());
-    engine.Frame(kFrame / 4);
+    engine.Frame(kAdsFrame / 4);
     EXPECT_TRUE(video.IsComplete()) << "true until 0.1 s after the close";
     RunUntil(engine.Time() + 0.15f);
     EXPECT_FALSE(video.IsComplete());

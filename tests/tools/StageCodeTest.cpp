@@ -17,7 +17,7 @@
 namespace quorvale::stages {
 namespace {
 
-StageDataObject Shipped(int n) {
+StageDataObject ShippedStage(int n) {
     const LoadedStage loaded = ReadStageFile(StageFile(QUORVALE_STAGE_ASSETS, n));
     EXPECT_TRUE(loaded.data) << loaded.error;
     return loaded.data.value_or(StageDataObject{});
@@ -31,7 +31,7 @@ TEST(StageCode, EveryShippedStageComesBackWholeFromAShortSafeCode) {
     std::size_t longest = 0;
     for (int n = 1; n <= STAGE_COUNT; ++n) {
         SCOPED_TRACE("stage " + std::to_string(n));
-        const StageDataObject stage = Shipped(n);
+        const StageDataObject stage = ShippedStage(n);
         std::string error;
         const auto code = EncodeStageCode(stage, error);
         ASSERT_TRUE(code) << error;
@@ -77,7 +77,7 @@ TEST(StageCode, BoardsUnlikeTheShippedOnesComeBackToo) {
 
 TEST(StageCode, HostileTextsAreRefusedWithAMessageThatSaysWhy) {
     std::string error;
-    const std::string good = *EncodeStageCode(Shipped(1), error);
+    const std::string good = *EncodeStageCode(ShippedStage(1), error);
     std::string flipped = good;
     flipped[8] = flipped[8] == 'A' ? 'B' : 'A';
     std::string newer = good;
@@ -126,13 +126,13 @@ TEST(StageCode, OnlyACodeWhoseStageCanBeClearedIsKept) {
     EXPECT_TRUE(store.List().empty()) << "a refused code left a stage behind";
     EXPECT_FALSE(std::filesystem::exists(store.Folder()) && !std::filesystem::is_empty(store.Folder()));
 
-    const std::string code = *EncodeStageCode(Shipped(STAGE_COUNT), error);
+    const std::string code = *EncodeStageCode(ShippedStage(STAGE_COUNT), error);
     const auto imported = ImportStageCode(code, store, name, error);
     ASSERT_TRUE(imported) << error;
     EXPECT_GT(imported->moves, 0);
     EXPECT_EQ(store.List(), std::vector<std::string>{name});
     EXPECT_EQ(CheckStageFile(store.FileOf(name)), std::vector<std::string>{});
-    EXPECT_EQ(*store.Load(name, error), Shipped(STAGE_COUNT));
+    EXPECT_EQ(*store.Load(name, error), ShippedStage(STAGE_COUNT));
 }
 
 }  // namespace

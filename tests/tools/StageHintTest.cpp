@@ -18,7 +18,7 @@
 namespace quorvale::stages {
 namespace {
 
-constexpr int kStages = STAGE_COUNT;
+constexpr int kHintStages = STAGE_COUNT;
 
 StageModel ModelOf(const StageDataObject& data) {
     std::string error;
@@ -55,7 +55,7 @@ void ExpectHintsClear(const StageModel& model, State state, const std::string& w
 TEST(StageHint, EveryPrefixOfEveryShippedSolutionIsClearableAndHintsFinishIt) {
     double slowest = 0.0;
     std::size_t most = 0;
-    for (int n = 1; n <= kStages; ++n) {
+    for (int n = 1; n <= kHintStages; ++n) {
         const LoadedStage loaded = ReadStageFile(StageFile(QUORVALE_STAGE_ASSETS, n));
         ASSERT_TRUE(loaded.data) << loaded.error;
         const StageModel model = ModelOf(*loaded.data);

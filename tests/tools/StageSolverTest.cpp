@@ -8,7 +8,7 @@
 namespace quorvale::stages {
 namespace {
 
-StageModel ModelOf(const std::vector<std::string>& rows) {
+StageModel SolverModelOf(const std::vector<std::string>& rows) {
     std::string error;
     auto data = StageDataObject::Decode(test::SketchStage(rows), error);
     EXPECT_TRUE(data) << error;
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureSolveTest,
 
 TEST(StageSolverTest, CountsEveryShortestSolution) {
     // A ring of floor around a block: the two coins can be taken clockwise or anticlockwise.
-    const SolveResult r = Solve(ModelOf({"#####",
+    const SolveResult r = Solve(SolverModelOf({"#####",
                                          "#C.C#",
                                          "#.#.#",
                                          "#.S.#",
@@ -73,7 +73,7 @@ TEST(StageSolverTest, CountsEveryShortestSolution) {
 }
 
 TEST(StageSolverTest, CapsTheCountAndStopsAtTheStateLimit) {
-    const StageModel model = ModelOf({"#####",
+    const StageModel model = SolverModelOf({"#####",
                                       "#C.C#",
                                       "#.#.#",
                                       "#.S.#",

@@ -35,9 +35,9 @@ namespace quorvale {
 namespace {
 
 constexpr float kAfterDecided = 3.0f;
-constexpr float kStillFor = 1.0f;
+constexpr float kReplayStillFor = 1.0f;
 // A replay that neither decides nor settles within this much virtual time is cut off.
-constexpr float kGiveUpAfter = 600.0f;
+constexpr float kReplayGiveUpAfter = 600.0f;
 
 constexpr std::string_view kScratchPrefix = "quorvale-replay-";
 // A leftover folder without a lock file is only taken for abandoned when it is older than this, so
@@ -169,7 +169,7 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
         };
         std::size_t next = 0;
         float decidedFor = 0.0f, stillFor = 0.0f;
-        while (engine.Time() < kGiveUpAfter) {
+        while (engine.Time() < kReplayGiveUpAfter) {
             if (game->IsGameClear()) {
                 if (decidedFor >= kAfterDecided) break;
                 decidedFor += runner.FrameTime();
@@ -185,7 +185,7 @@ nlohmann::json RunReplay(const ReplayOptions& options) {
             } else if (next >= options.moves.size() || !player) {
                 const bool still = !player || (!player->IsMoving() && !player->IsMovingRock());
                 stillFor = still ? stillFor + runner.FrameTime() : 0.0f;
-                if (stillFor >= kStillFor) break;
+                if (stillFor >= kReplayStillFor) break;
             }
             runner.Step();
         }

@@ -20,9 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Opening runs on the main thread when the first report comes: it may wait a little for a lock.
-constexpr std::chrono::milliseconds kOpenBusyTimeout{100};
+constexpr std::chrono::milliseconds kBoardOpenBusyTimeout{100};
 // The last write, when the board closes.
-constexpr std::chrono::milliseconds kCloseBusyTimeout{300};
+constexpr std::chrono::milliseconds kBoardCloseBusyTimeout{300};
 
 constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS scores (board TEXT PRIMARY KEY, score INTEGER NOT NULL);"
@@ -93,7 +93,7 @@ LocalLeaderboard::LocalLeaderboard(const fs::path& folder) {
 
 LocalLeaderboard::~LocalLeaderboard() {
     if (_db && UnsavedReports() > 0) {
-        sqlite3_busy_timeout(_db, static_cast<int>(kCloseBusyTimeout.count()));
+        sqlite3_busy_timeout(_db, static_cast<int>(kBoardCloseBusyTimeout.count()));
         if (!Commit())
             Log::Error("Leaderboard {} could not save {} reports before closing", _path.string(), UnsavedReports());
     }
@@ -126,7 +126,7 @@ bool LocalLeaderboard::Open(const fs::path& file, std::string& why, bool& damage
         return false;
     };
     if (opened != SQLITE_OK) return fail(_db ? sqlite3_extended_errcode(_db) : opened);
-    sqlite3_busy_timeout(_db, static_cast<int>(kOpenBusyTimeout.count()));
+    sqlite3_busy_timeout(_db, static_cast<int>(kBoardOpenBusyTimeout.count()));
     // Functions with side effects are never run from the file's own schema.
     if (sqlite3_exec(_db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sqlite3_extended_errcode(_db));

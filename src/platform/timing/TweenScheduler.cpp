@@ -13,7 +13,7 @@ namespace {
 
 // Frame times are floats summed in doubles; an end this close counts as reached, so that 60 frames
 // of 1/60 s make exactly one second whichever way the float rounds.
-constexpr double kTimeEpsilon = 1e-6;
+constexpr double kTweenTimeEpsilon = 1e-6;
 
 // Counts kills (by handle or by the scheduler), so that Update knows when one may have stopped
 // something it had already walked past.
@@ -52,14 +52,14 @@ public:
     void Advance(double dt) final {
         _elapsed += dt;
         if (!_started) {
-            if (_elapsed + kTimeEpsilon < Delay) {
+            if (_elapsed + kTweenTimeEpsilon < Delay) {
                 return;
             }
             _started = true;
             Begin();
         }
         const double runTime = _elapsed - Delay;
-        if (runTime + kTimeEpsilon >= _duration) {
+        if (runTime + kTweenTimeEpsilon >= _duration) {
             Finish();
             // A setter may kill its own tween; then it does not complete.
             if (!IsRunning()) {
@@ -186,7 +186,7 @@ public:
                 continue;
             }
             const double remaining = step.seconds - _intoStep;
-            if (budget + kTimeEpsilon < remaining) {
+            if (budget + kTweenTimeEpsilon < remaining) {
                 _intoStep += budget;
                 return;
             }

@@ -28,7 +28,7 @@
 namespace quorvale {
 namespace {
 
-const std::filesystem::path kPictures = std::filesystem::path(QUORVALE_FIXTURES) / ".." / ".." / "assets" / "ui";
+const std::filesystem::path kAdPictures = std::filesystem::path(QUORVALE_FIXTURES) / ".." / ".." / "assets" / "ui";
 const glm::ivec3 kBackdrop{214, 236, 224};
 
 class AdLayerPainterTest : public ::testing::Test {
@@ -44,7 +44,7 @@ protected:
         engine = std::make_unique<Engine>();
         engine->AddSystem<Input>();
         GlRendererOptions look;
-        look.spriteFolder = kPictures;
+        look.spriteFolder = kAdPictures;
         renderer = &engine->AddSystem<GlRenderer>(look);
         ASSERT_TRUE(renderer->Initialise(error)) << error;
         network = &engine->AddSystem<HouseAdNetwork>(*engine);

@@ -24,7 +24,7 @@
 namespace quorvale {
 namespace {
 
-const std::filesystem::path kPictures = std::filesystem::path(QUORVALE_FIXTURES) / ".." / ".." / "assets" / "ui";
+const std::filesystem::path kChangesPictures = std::filesystem::path(QUORVALE_FIXTURES) / ".." / ".." / "assets" / "ui";
 
 // A small board under the game's kind of camera with a HUD over it, in a hidden 450 x 800 window.
 // A frame drawn only where it changed must come out as the same frame drawn whole.
@@ -39,7 +39,7 @@ protected:
         engine = std::make_unique<Engine>();
         engine->AddSystem<Input>().SetScreenSize(window.Size().x, window.Size().y);
         GlRendererOptions look;
-        look.spriteFolder = kPictures;
+        look.spriteFolder = kChangesPictures;
         renderer = &engine->AddSystem<GlRenderer>(look);
         ASSERT_TRUE(renderer->Initialise(error)) << error;
         SceneObject& eye = engine->CreateObject("Main Camera");

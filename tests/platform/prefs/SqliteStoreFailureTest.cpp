@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // The names of the files the store has moved aside in folder.
-std::vector<std::string> AsideFiles(const fs::path& folder) {
+std::vector<std::string> StoreAsideFiles(const fs::path& folder) {
     std::vector<std::string> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -93,7 +93,7 @@ TEST_P(UnusableStoreTest, IsLeftWhereItIsAndTheGamePlaysOnInMemory) {
     EXPECT_EQ(outcome.failure, "");
 
     c.restore(dir.Path());
-    EXPECT_TRUE(AsideFiles(dir / "data").empty()) << "a sound store was moved aside";
+    EXPECT_TRUE(StoreAsideFiles(dir / "data").empty()) << "a sound store was moved aside";
     LogCapture capture;
     auto store = SqlitePreferenceStore::Open(dir / "data" / "prefs.sqlite3");
     EXPECT_EQ(capture.Count(LogLevel::Error), 0);
@@ -200,7 +200,7 @@ TEST_F(FullDiskTest, NeitherOpeningNorWritingMovesTheStoreAsideAndTheWritesAreSa
         EXPECT_EQ(store->GetInt("CURRENT_STAGE", 1), 8);
         EXPECT_EQ(store->GetInt("SOUND", 0), 1);
         EXPECT_EQ(capture.Count(LogLevel::Error), 1) << "one line says why progress is not kept";
-        EXPECT_TRUE(AsideFiles(dir / "mnt").empty());
+        EXPECT_TRUE(StoreAsideFiles(dir / "mnt").empty());
         if (!store->Path().empty()) {
             // The file opened: the writes wait in memory and go once there is room.
             EXPECT_GT(store->UnsavedWrites(), 0u);
@@ -212,7 +212,7 @@ TEST_F(FullDiskTest, NeitherOpeningNorWritingMovesTheStoreAsideAndTheWritesAreSa
             Free();
         }
     }
-    EXPECT_TRUE(AsideFiles(dir / "mnt").empty());
+    EXPECT_TRUE(StoreAsideFiles(dir / "mnt").empty());
     LogCapture capture;
     auto store = SqlitePreferenceStore::Open(file);
     EXPECT_EQ(capture.Count(LogLevel::Error), 0);
@@ -344,7 +344,7 @@ TEST(RacingCopiesTest, ExactlyOneCopySetsADamagedStoreAsideAndNoCopyLosesItsWrit
             waitpid(child, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": a copy kept to memory";
         }
-        EXPECT_EQ(AsideFiles(dir.Path()).size(), 1u) << "round " << round;
+        EXPECT_EQ(StoreAsideFiles(dir.Path()).size(), 1u) << "round " << round;
         test::SqliteProbe probe(file);
         for (int copy = 0; copy < kCopies; ++copy)
             EXPECT_EQ(probe.Committed(("copy-" + std::to_string(copy)).c_str()), std::to_string(copy))
@@ -374,7 +374,7 @@ TEST_P(LayoutTest, IsBroughtToTheCurrentLayoutOrSetAside) {
         auto store = SqlitePreferenceStore::Open(file);
         EXPECT_EQ(store->Path(), file);
         EXPECT_EQ(store->GetInt("CURRENT_STAGE", 1), c.stage);
-        EXPECT_EQ(AsideFiles(dir.Path()).size(), c.setAside ? 1u : 0u);
+        EXPECT_EQ(StoreAsideFiles(dir.Path()).size(), c.setAside ? 1u : 0u);
         EXPECT_EQ(capture.Count(LogLevel::Error), c.setAside ? 1 : 0);
         store->SetInt("CURRENT_STAGE", 12);
         store->Flush();

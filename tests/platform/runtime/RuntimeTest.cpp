@@ -14,7 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kRuntimeFrame = 1.0f / 60.0f;
 
 // Writes "<label>.<hook>" into a shared journal for every hook the runtime calls.
 class Recorder : public Behaviour {
@@ -79,7 +79,7 @@ TEST_F(RuntimeTest, HooksRunInLifecycleOrder) {
     EXPECT_FALSE(handle.IsAlive()) << "a destroyed object is never handed out";
     EXPECT_EQ(engine.FindAnyObjectOfType<Recorder>(), nullptr);
     EXPECT_TRUE(journal.empty()) << "teardown hooks wait for the end of the frame";
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_THAT(journal, ElementsAre("a.OnDisable", "a.OnDestroy"));
 }
 
@@ -111,11 +111,11 @@ TEST_F(RuntimeTest, DestroyDuringTheWalkSkipsTheVictimAndFreesAtFrameEnd) {
     Handle<Recorder> childRecorder(&child.AddComponent<Recorder>());
     childRecorder->journal = &journal;
     childRecorder->label = "child";
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     journal.clear();
 
     killer.GetComponent<Recorder>()->onUpdate = [&](Recorder&) { engine.Destroy(victim); };
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_THAT(Only(".Update"), ElementsAre("killer.Update"));
     EXPECT_FALSE(childRecorder.IsAlive()) << "children go with their parent";
     EXPECT_THAT(Only(".OnDestroy"), ElementsAre("child.OnDestroy", "victim.OnDestroy"));
@@ -130,12 +130,12 @@ TEST_F(RuntimeTest, InactiveObjectsWakeOnActivationAndAreNotFound) {
                         recorder.label = "h";
                     }};
     SceneObject& object = Instantiate(hidden);
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(engine.CountObjectsOfType<Recorder>(), 0);
 
     object.SetActive(true);
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     object.SetActive(false);
     EXPECT_THAT(journal, ElementsAre("h.Awake", "h.OnEnable", "h.Start", "h.FixedUpdate", "h.Update", "h.LateUpdate",
                                      "h.OnDisable"));
@@ -144,7 +144,7 @@ TEST_F(RuntimeTest, InactiveObjectsWakeOnActivationAndAreNotFound) {
 
 TEST_F(RuntimeTest, FixedStepsFollowTheClockAtFiftyPerSecond) {
     Instantiate(RecorderTemplate("a"));
-    for (int i = 0; i < 60; ++i) engine.Frame(kFrame);
+    for (int i = 0; i < 60; ++i) engine.Frame(kRuntimeFrame);
     EXPECT_EQ(Only(".FixedUpdate").size(), 50u);
     EXPECT_EQ(Only(".Update").size(), 60u);
     EXPECT_NEAR(engine.Time(), 1.0f, 1e-4);
@@ -156,12 +156,12 @@ TEST_F(RuntimeTest, SceneLoadReplacesObjectsButKeepsSurvivors) {
         DontDestroyOnLoad(Instantiate(RecorderTemplate("keeper")));
     });
     engine.LoadScene("Game");
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     Handle<Recorder> first(engine.FindAnyObjectOfType<Recorder>());
     ASSERT_TRUE(first.IsAlive());
 
     engine.LoadScene("Game");
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     // The reloaded scene brings a second keeper beside the surviving one, and a fresh scene object.
     EXPECT_EQ(engine.CountObjectsOfType<Recorder>(), 3);
     EXPECT_EQ(engine.PersistentScene().Objects().size(), 2u);
@@ -193,7 +193,7 @@ TEST_F(RuntimeTest, SceneLoadUndoesLinksToObjectsOfOtherScenes) {
 
     engine.RegisterScene("Next", [](Scene&) {});
     engine.LoadScene("Next");
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_TRUE(keeper.GetTransform().Children().empty());
     EXPECT_EQ(guestTransform.Parent(), nullptr);
     EXPECT_EQ(guestTransform.Position(), glm::vec3(1.0f, 2.0f, 3.0f));
@@ -209,14 +209,14 @@ TEST_F(RuntimeTest, BackgroundLoadHoldsActivationUntilAllowed) {
     auto load = engine.LoadSceneAsync("Game");
     ASSERT_TRUE(load);
     load->allowSceneActivation = false;
-    for (int i = 0; i < 5; ++i) engine.Frame(kFrame);
+    for (int i = 0; i < 5; ++i) engine.Frame(kRuntimeFrame);
     EXPECT_FLOAT_EQ(load->progress, 0.9f);
     EXPECT_FALSE(load->isDone);
     EXPECT_TRUE(journal.empty()) << "the scene is built inactive";
     EXPECT_EQ(engine.FindAnyObjectOfType<Recorder>(), nullptr);
 
     load->allowSceneActivation = true;
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_TRUE(load->isDone);
     EXPECT_FLOAT_EQ(load->progress, 1.0f);
     EXPECT_EQ(engine.ActiveScene().Name(), "Game");
@@ -228,7 +228,7 @@ TEST_F(RuntimeTest, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
     std::thread worker([&] { engine.MainThread().Post([&] { ++ran; }); });
     worker.join();
     EXPECT_EQ(ran, 0);
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_EQ(ran, 1);
 }
 
@@ -239,7 +239,7 @@ TEST_F(RuntimeTest, AFailingHookIsLoggedAndTheFrameGoesOn) {
     LogCapture capture;
     engine.CreateObject("bad").AddComponent<Thrower>();
     Instantiate(RecorderTemplate("good"));
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_EQ(capture.Count(LogLevel::Error, "Update of 'bad' failed: boom"), 1);
     EXPECT_THAT(Only(".Update"), ElementsAre("good.Update"));
 }
@@ -276,20 +276,20 @@ TEST_F(RuntimeTest, HookWalksKeepObjectOrderThroughLateAddsAndMovesToThePersiste
     only.label = "u";
     SceneObject& third = engine.CreateObject("third");
     add(third, "c");
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     journal.clear();
     // A behaviour added later to an older object runs where that object stands, after its own
     // earlier behaviours; one moved to the surviving scene runs first, with that scene.
     add(first, "a2");
     engine.DontDestroyOnLoad(third);
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_THAT(Only(".Update"), ElementsAre("c.Update", "a.Update", "a2.Update", "u.Update"));
     EXPECT_THAT(Only(".LateUpdate"), ElementsAre("c.LateUpdate", "a.LateUpdate", "a2.LateUpdate"));
     // A destroyed object's behaviours leave every walk.
     engine.Destroy(first);
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     journal.clear();
-    engine.Frame(kFrame);
+    engine.Frame(kRuntimeFrame);
     EXPECT_THAT(Only(".Update"), ElementsAre("c.Update", "u.Update"));
 }
 

@@ -15,7 +15,7 @@
 namespace quorvale {
 namespace {
 
-const std::filesystem::path kPictures = std::filesystem::path(QUORVALE_FIXTURES) / ".." / ".." / "assets" / "ui";
+const std::filesystem::path kAtlasPictures = std::filesystem::path(QUORVALE_FIXTURES) / ".." / ".." / "assets" / "ui";
 
 // How many pixels of a sprite are not fully transparent.
 int Covered(const SvgAtlas& atlas, const AtlasSprite& sprite) {
@@ -30,7 +30,7 @@ int Covered(const SvgAtlas& atlas, const AtlasSprite& sprite) {
 TEST(SvgAtlasTest, EveryPictureTheScreensNameIsDrawn) {
     SvgAtlas atlas;
     std::string error;
-    ASSERT_TRUE(atlas.Build(kPictures, 1.0f, error)) << error;
+    ASSERT_TRUE(atlas.Build(kAtlasPictures, 1.0f, error)) << error;
     std::vector<std::string> names = {"button_normal", "button_pressed", "button_hover", "button_disabled",
                                       "button_light_normal", "button_light_pressed", "button_light_hover",
                                       "button_light_disabled", "panel", "focus_ring", "level_item_0",
@@ -55,7 +55,7 @@ TEST(SvgAtlasTest, PixelSizeFollowsTheScaleAndPicturesDoNotOverlap) {
     for (const float scale : {0.5f, 1.0f, 2.5f}) {
         SvgAtlas atlas;
         std::string error;
-        ASSERT_TRUE(atlas.Build(kPictures, scale, error)) << error;
+        ASSERT_TRUE(atlas.Build(kAtlasPictures, scale, error)) << error;
         const AtlasSprite& tile = *atlas.Find("level_item_1");
         EXPECT_FLOAT_EQ(tile.designSize.x, 130.0f);
         EXPECT_EQ(tile.width, static_cast<int>(std::ceil(130.0f * scale)));
@@ -196,7 +196,7 @@ TEST(SvgAtlasTest, TheSavedImageLoadsBackAsTheSameAtlas) {
     test::TempDir out;
     SvgAtlas drawn;
     std::string error;
-    ASSERT_TRUE(drawn.Build(kPictures, 1.5f, error)) << error;
+    ASSERT_TRUE(drawn.Build(kAtlasPictures, 1.5f, error)) << error;
     ASSERT_TRUE(drawn.SaveImage(out.Path(), error)) << error;
     SvgAtlas loaded;
     ASSERT_TRUE(loaded.LoadImage(out.Path(), 2.0f, error)) << error;

@@ -11,14 +11,14 @@
 namespace quorvale {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kTweenFrame = 1.0f / 60.0f;
 
 class TweenSchedulerTest : public testing::Test {
 protected:
     void RunFrames(int frames) {
         for (int i = 0; i < frames; ++i) {
             ++frame;
-            scheduler.Update(kFrame);
+            scheduler.Update(kTweenFrame);
         }
     }
 
@@ -201,7 +201,7 @@ TEST_F(TweenSchedulerTest, ATweenKilledAfterTheWalkPassedItLetsGoOfItsCallbacksT
                 if (++calls == 3) kill(own, victim, &victimValue);
             },
             1.0f, 1.0f);
-        for (int i = 0; i < 3; ++i) own.Update(kFrame);
+        for (int i = 0; i < 3; ++i) own.Update(kTweenFrame);
         EXPECT_FALSE(victim.IsActive());
         EXPECT_EQ(token.use_count(), 1) << "the killed tween's setter is released at the end of that update";
         EXPECT_EQ(own.ActiveCount(), 1u);

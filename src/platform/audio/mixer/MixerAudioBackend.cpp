@@ -42,7 +42,7 @@ struct Mixer {
 Mixer mix;
 
 template <typename F>
-bool Bind(void* library, const char* name, F& function) {
+bool Link(void* library, const char* name, F& function) {
     function = reinterpret_cast<F>(dlsym(library, name));
     return function != nullptr;
 }
@@ -65,12 +65,12 @@ bool LoadMixer(std::string& error) {
             failure = std::string("the sound library cannot be loaded: ") + (why ? why : "libSDL2_mixer-2.0.so.0");
             return;
         }
-        loaded = Bind(library, "Mix_OpenAudioDevice", mix.OpenAudioDevice) &&
-                 Bind(library, "Mix_QuerySpec", mix.QuerySpec) && Bind(library, "Mix_CloseAudio", mix.CloseAudio) &&
-                 Bind(library, "Mix_AllocateChannels", mix.AllocateChannels) &&
-                 Bind(library, "Mix_HaltChannel", mix.HaltChannel) && Bind(library, "Mix_FreeChunk", mix.FreeChunk) &&
-                 Bind(library, "Mix_QuickLoad_RAW", mix.QuickLoad_RAW) && Bind(library, "Mix_Playing", mix.Playing) &&
-                 Bind(library, "Mix_Volume", mix.Volume) && Bind(library, "Mix_PlayChannelTimed", mix.PlayChannelTimed);
+        loaded = Link(library, "Mix_OpenAudioDevice", mix.OpenAudioDevice) &&
+                 Link(library, "Mix_QuerySpec", mix.QuerySpec) && Link(library, "Mix_CloseAudio", mix.CloseAudio) &&
+                 Link(library, "Mix_AllocateChannels", mix.AllocateChannels) &&
+                 Link(library, "Mix_HaltChannel", mix.HaltChannel) && Link(library, "Mix_FreeChunk", mix.FreeChunk) &&
+                 Link(library, "Mix_QuickLoad_RAW", mix.QuickLoad_RAW) && Link(library, "Mix_Playing", mix.Playing) &&
+                 Link(library, "Mix_Volume", mix.Volume) && Link(library, "Mix_PlayChannelTimed", mix.PlayChannelTimed);
         if (!loaded) failure = "the sound library lacks a function the game uses";
 #endif
     });
