@@ -55,7 +55,8 @@ const std::vector<std::string> kPainted = {
     "+0.12 key Left", "+0.12 key 2"};
 // Stage 1 played from the title and cleared by its solution.
 const std::vector<std::string> kCleared = {"key Return", "swipe R", "swipe U", "swipe L"};
-// Canvas points: the title's Stages button, How to play, Info; the editor's Show clear.
+// Canvas points: the title's Stages button, How to play, Info; the editor's Show clear; the grid's
+// first tile.
 const Screen kScreens[] = {
     {"title", 1, {}, true},
     {"grid", 1, {"click 375 650"}, true},
@@ -86,8 +87,8 @@ const Screen kMoreScreens[] = {
     {"exit", 1, {"key Escape"}, true, "dialog"},
     {"pause", 1, {"key Return", "key Escape"}, false, "pause"},
     {"interstitial", 1, kCleared, false, "interstitial"},
-    // The grid takes its Return a second after it came to rest (at once it is not taken).
-    {"loading", 1, {"click 375 650", "+1.0 key Return"}, true, "rectangle", nullptr, 0.4},
+    // Stage 1's tile on the grid: the loading screen while it loads.
+    {"loading", 1, {"click 375 650", "click 225 850"}, true, "rectangle", nullptr, 0.4},
     // The grid once a stage has a best time: the clear's Home, then Stages.
     {"grid-best", 1, Join({kCleared, {"click 590 490", "click 375 650"}}), true},
 };
@@ -124,6 +125,7 @@ struct Look {
     nlohmann::json state;
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> shot{nullptr, SDL_FreeSurface};
     std::string err;
+    int status = 0;
 };
 
 Look Take(const TempDir& dir, const Screen& screen, const std::string& shape,
@@ -133,12 +135,16 @@ Look Take(const TempDir& dir, const Screen& screen, const std::string& shape,
     // The look, in one frame: its picture, how the game stands after it, and the end of the run.
     std::ofstream(script) << ScriptOf(screen, {"screenshot " + shot.string(), "state " + state.string(), "quit"});
 
+    // Its information lines say when each step came to rest, should a look go wrong.
+    std::map<std::string, std::string> logged = env;
+    logged["QUORVALE_LOG"] = "info";
     const ProcessResult run =
         RunProcess({QUORVALE_BINARY, "--size", shape, "--stage", std::to_string(screen.stage), "--data-dir",
                     (dir / ("data-" + name)).string(), "--script", script.string()},
-                   env);
+                   logged);
     Look look;
     look.err = run.err;
+    look.status = run.status;
     std::ifstream in(state);
     std::stringstream text;
     text << in.rdbuf();
@@ -189,7 +195,7 @@ TEST_P(WindowShape, EveryScreenIsLegibleAndFramed) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(std::string(screen.name) + " at " + shape);
         const Look look = Take(dir, screen, shape);
-        ASSERT_TRUE(look.state.is_object()) << look.err;
+        ASSERT_TRUE(look.state.is_object()) << "exit status " << look.status << "\n" << look.err;
         EXPECT_EQ(look.err.find("did not come to rest"), std::string::npos) << look.err;
         ExpectOverlay(look, screen);
         ExpectMade(look, screen);
@@ -242,7 +248,7 @@ TEST_P(WindowLanguage, EveryScreenFitsAndEveryTextComesFromACatalogue) {
         std::map<std::string, std::string> env{{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}};
         if (screen.overlay && std::string(screen.overlay) == "interstitial") env["QUORVALE_AD_COOLDOWN"] = kAdCooldown;
         const Look look = Take(dir, screen, "338x600", env);
-        ASSERT_TRUE(look.state.is_object()) << look.err;
+        ASSERT_TRUE(look.state.is_object()) << "exit status " << look.status << "\n" << look.err;
         EXPECT_EQ(look.err.find("did not come to rest"), std::string::npos) << look.err;
         ExpectOverlay(look, screen);
         ExpectMade(look, screen);
