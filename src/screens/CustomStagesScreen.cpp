@@ -193,7 +193,7 @@ void CustomStagesScreen::Update() {
     if (!_import) return;
     if (_import->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         // The window sleeps while nothing moves: it looks again soon while the proof runs.
-        Engine::Current()->RequestFrameIn(0.03);
+        Engine::Current()->RequestCheckIn(0.03);
         return;
     }
     const Imported result = _import->get();

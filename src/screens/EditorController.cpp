@@ -160,7 +160,7 @@ void EditorController::Update() {
 
     if (_proof) {
         // The window sleeps while nothing moves: it looks again soon while the proof runs.
-        if (_proof->Searching()) Engine::Current()->RequestFrameIn(0.03);
+        if (_proof->Searching()) Engine::Current()->RequestCheckIn(0.03);
         auto latest = _proof->Latest();
         if (latest && (!_shown || latest->kind != _shown->kind || latest->clear != _shown->clear ||
                        latest->fault != _shown->fault)) {

@@ -55,36 +55,44 @@ TEST(DailyStageEndToEnd, FromTheGridClearedWithItsBestAndOnTheLeaderboard) {
     ASSERT_TRUE(std::regex_search(made.err, found, std::regex("solution ([RLUD]+)"))) << made.err;
     const std::string solution = found[1];
 
+    // Each step once the game has come to rest after the one before (the script's settle); `after`
+    // plays one a fixed time after the one before instead.
     std::string script;
-    auto at = [&script](double seconds, const std::string& event) { script += fmt::format("{:.2f} {}\n", seconds, event); };
-    auto state = [&](double seconds, const char* name) { at(seconds, "state " + (dir / name).string()); };
-    at(0.8, "click 375 650");  // Stages on the title
-    state(1.8, "grid.json");
-    at(1.9, "screenshot " + (dir / "grid.png").string());
-    at(2.0, "click 375 234");  // Daily stage
-    double t = 4.6;
+    double at = 0.0;
+    auto then = [&](const std::string& event) {
+        script += fmt::format("{:.2f} settle\n0 {}\n", at, event);
+        at = 0.0;
+    };
+    auto after = [&](double seconds, const std::string& event) {
+        at += seconds;
+        script += fmt::format("{:.2f} {}\n", at, event);
+    };
+    auto state = [&](const char* name) { then("state " + (dir / name).string()); };
+    then("click 375 650");  // Stages on the title
+    state("grid.json");
+    after(0.0, "screenshot " + (dir / "grid.png").string());
+    then("click 375 234");  // Daily stage
     for (const char move : solution) {
         const char* key = move == 'R' ? "Right" : move == 'L' ? "Left" : move == 'U' ? "Up" : "Down";
-        at(t, std::string("key ") + key);
-        t += 1.3;
+        then(std::string("key ") + key);
     }
-    t += 1.5;
-    state(t, "cleared.json");
-    at(t + 0.1, "screenshot " + (dir / "clear.png").string());
-    at(t + 0.2, "click 375 490");  // Next
-    state(t + 1.4, "next.json");
-    // The keyboard to Your stages (back from the first in the focus order), the pad up to Daily stage.
-    at(t + 1.5, "key BackTab");
-    at(t + 1.7, "key BackTab");
-    at(t + 1.9, "pad Up");
-    at(t + 2.1, "pad A");
-    state(t + 4.6, "again.json");
-    at(t + 4.7, "click 70 1160");  // Home on the bar
-    state(t + 5.9, "home.json");
-    at(t + 6.0, "click 115 160");  // back to the title
-    at(t + 6.8, "click 375 485");  // Ranking
-    state(t + 7.6, "board.json");
-    at(t + 7.7, "quit");
+    state("cleared.json");
+    after(0.0, "screenshot " + (dir / "clear.png").string());
+    then("click 375 490");  // Next
+    state("next.json");
+    // The keyboard to Your stages (back from the first in the focus order), the pad up to Daily
+    // stage; the grid takes its keys a second after it came to rest.
+    after(1.0, "key BackTab");
+    after(0.2, "key BackTab");
+    after(0.2, "pad Up");
+    after(0.2, "pad A");
+    state("again.json");
+    then("click 70 1160");  // Home on the bar
+    state("home.json");
+    then("click 115 160");  // back to the title
+    then("click 375 485");  // Ranking
+    state("board.json");
+    then("quit");
     std::ofstream(dir / "daily.txt") << script;
     const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
                                           (dir / "daily.txt").string()});

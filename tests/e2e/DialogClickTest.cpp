@@ -38,18 +38,22 @@ TEST(DialogClick, EscapeDismissesTheExitQuestionAndAClickOnExitQuits) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const TempDir dir;
     const auto shot = [&](const char* name) { return (dir / name).string(); };
-    // A second between steps, so that slow frames on a loaded machine still take each in turn.
-    std::ofstream(dir / "script.txt") << "1.0 key Escape\n"                       // the exit question
-                                      << "2.0 screenshot " << shot("question.png") << "\n"
-                                      << "2.5 click " << kCancel << "\n"           // Cancel: nothing happens
-                                      << "3.5 key Escape\n"                        // asked again...
-                                      << "4.5 key Escape\n"                        // ...and dismissed
-                                      << "5.5 screenshot " << shot("after-cancel.png") << "\n"
-                                      << "6.5 key Escape\n"
-                                      << "7.5 hover " << kExit << "\n"
-                                      << "8.0 click " << kExit << "\n"             // Exit: the run ends
-                                      << "11 screenshot " << shot("too-late.png") << "\n"
-                                      << "12 quit\n";
+    // Each step once the game has come to rest after the one before (the script's settle), so that
+    // slow frames on a loaded machine still take each in turn.
+    std::string script;
+    for (const std::string& step : {std::string("key Escape"),                 // the exit question
+                                   "screenshot " + shot("question.png"),
+                                   "click " + std::string(kCancel),            // Cancel: nothing happens
+                                   std::string("key Escape"),                  // asked again...
+                                   std::string("key Escape"),                  // ...and dismissed
+                                   "screenshot " + shot("after-cancel.png"),
+                                   std::string("key Escape"),
+                                   "hover " + std::string(kExit),
+                                   "click " + std::string(kExit),              // Exit: the run ends
+                                   "screenshot " + shot("too-late.png"),       // once at rest, had it not
+                                   std::string("quit")})
+        script += "0 settle\n0 " + step + "\n";
+    std::ofstream(dir / "script.txt") << script;
     const ProcessResult run = RunProcess({QUORVALE_BINARY, "--data-dir", (dir / "data").string(), "--script",
                                           (dir / "script.txt").string()});
     ASSERT_EQ(run.status, 0) << run.err;

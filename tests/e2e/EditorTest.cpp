@@ -29,15 +29,22 @@ bool OnScreen(const nlohmann::json& state, const std::string& panel) {
     return false;
 }
 
-// The script runs on the wall clock and the game on its own: each step leaves time to settle.
+// Each step waits until the game has come to rest after the one before (the script's settle),
+// however slow its frames; After plays one a fixed time after the one before instead.
 class Script {
 public:
     explicit Script(const std::filesystem::path& dir) : _dir(dir) {}
-    Script& At(double seconds, const std::string& event) {
-        _text += std::to_string(seconds) + " " + event + "\n";
+    Script& Then(const std::string& event) {
+        _text += std::to_string(_at) + " settle\n0 " + event + "\n";
+        _at = 0.0;
         return *this;
     }
-    Script& State(double seconds, const char* name) { return At(seconds, "state " + (_dir / name).string()); }
+    Script& After(double seconds, const std::string& event) {
+        _at += seconds;
+        _text += std::to_string(_at) + " " + event + "\n";
+        return *this;
+    }
+    Script& State(const char* name) { return Then("state " + (_dir / name).string()); }
     std::filesystem::path Write(const char* name) const {
         std::ofstream(_dir / name) << _text;
         return _dir / name;
@@ -46,6 +53,7 @@ public:
 private:
     std::filesystem::path _dir;
     std::string _text;
+    double _at = 0.0;
 };
 
 TEST(EditorEndToEnd, PaintProvePlayTestSaveShareAndImportInAFreshDataFolder) {
@@ -56,24 +64,21 @@ TEST(EditorEndToEnd, PaintProvePlayTestSaveShareAndImportInAFreshDataFolder) {
     // From the middle cell: the start, floor and a coin to the right, up twice to a coin, left twice
     // to a coin. The shortest clear is right, up, left.
     Script make(dir.Path());
-    make.At(0.8, "click 525 365");
-    double t = 1.6;
-    for (const char* key : {"5", "Right", "1", "Right", "2", "Up", "1", "Up", "2", "Left", "1", "Left", "2"}) {
-        make.At(t, std::string("key ") + key);
-        t += 0.12;
-    }
-    make.State(3.4, "painted.json");
-    make.At(3.5, "key P");
-    make.At(6.0, "key Right").At(7.0, "key Up").At(8.0, "key Left");
-    make.State(10.5, "cleared.json");
-    make.At(10.6, "click 505 385");  // Copy code on the clear panel, beside Share
-    make.State(10.9, "clearcopy.json");
-    make.At(11.0, "click 590 490");  // Home: back to the editor
-    make.State(12.0, "back.json");
-    make.At(12.1, "click 619 204");  // Save
-    make.At(12.4, "click 375 204");  // Copy code
-    make.State(12.7, "saved.json");
-    make.At(12.8, "quit");
+    make.Then("click 525 365").Then("key 5");
+    for (const char* key : {"Right", "1", "Right", "2", "Up", "1", "Up", "2", "Left", "1", "Left", "2"})
+        make.After(0.12, std::string("key ") + key);
+    make.State("painted.json");
+    make.Then("key P");
+    make.Then("key Right").Then("key Up").Then("key Left");
+    make.State("cleared.json");
+    make.Then("click 505 385");  // Copy code on the clear panel, beside Share
+    make.State("clearcopy.json");
+    make.Then("click 590 490");  // Home: back to the editor
+    make.State("back.json");
+    make.Then("click 619 204");  // Save
+    make.Then("click 375 204");  // Copy code
+    make.State("saved.json");
+    make.Then("quit");
     const ProcessResult first = RunProcess(
         {QUORVALE_BINARY, "--data-dir", maker.string(), "--script", make.Write("make.txt").string()});
     ASSERT_EQ(first.status, 0) << first.err;
@@ -103,16 +108,16 @@ TEST(EditorEndToEnd, PaintProvePlayTestSaveShareAndImportInAFreshDataFolder) {
 
     // A fresh data folder: the grid's Enter a code, the code cut short, then whole, then played.
     Script import(dir.Path());
-    import.At(0.8, "click 375 650").At(1.6, "click 605 160");
+    import.Then("click 375 650").Then("click 605 160");
     // Enter a code gives the code field the keyboard.
-    import.At(2.1, "type " + code.substr(0, 20)).At(2.3, "click 480 240");
-    import.State(3.0, "short.json");
-    import.At(3.1, "click 310 335").At(3.2, "type " + code.substr(20)).At(3.4, "click 480 240");
-    import.State(4.4, "imported.json");
-    import.At(4.5, "click 130 1110");  // Play on the first row
-    import.At(7.0, "key Right").At(8.0, "key Up").At(9.0, "key Left");
-    import.State(11.5, "won.json");
-    import.At(11.6, "quit");
+    import.Then("type " + code.substr(0, 20)).Then("click 480 240");
+    import.State("short.json");
+    import.Then("click 310 335").Then("type " + code.substr(20)).Then("click 480 240");
+    import.State("imported.json");
+    import.Then("click 130 1110");  // Play on the first row
+    import.Then("key Right").Then("key Up").Then("key Left");
+    import.State("won.json");
+    import.Then("quit");
     const ProcessResult second = RunProcess(
         {QUORVALE_BINARY, "--data-dir", player.string(), "--script", import.Write("import.txt").string()});
     ASSERT_EQ(second.status, 0) << second.err;

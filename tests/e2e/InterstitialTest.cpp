@@ -1,6 +1,6 @@
 // The interstitial in the real game: stage 1 cleared once the cooldown has run out shows it 1.5 s
 // after the clear, and a click on its close button takes it away. The cooldown is shortened to
-// 3 s through its setting; its 40 s default is tested on the game's clock.
+// 1 s through its setting; its 40 s default is tested on the game's clock.
 #include "support/Process.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
@@ -41,16 +41,17 @@ TEST(EndToEnd, AClearAfterTheCooldownShowsTheInterstitialAndAClickClosesIt) {
     TempDir dir;
     const auto shot = [&](const char* name) { return (dir / name).string(); };
     // The cooldown has run out by the first move, so the clear's interstitial (1.5 s after it)
-    // comes. The close button sits at canvas (375, 337): 30 % of the canvas from the bottom.
-    std::ofstream(dir / "script.txt") << "1.0 key Return\n"
-                                         "3.0 swipe R\n4.3 swipe U\n5.6 swipe L\n"
-                                         "9.5 screenshot " << shot("interstitial.png") << "\n"
-                                         "10.0 click 375 337\n"
-                                         "11.0 screenshot " << shot("closed.png") << "\n"
-                                         "11.5 quit\n";
+    // comes. The close button sits at canvas (375, 337): 30 % of the canvas from the bottom. Each
+    // step once the game has come to rest after the one before (the script's settle).
+    std::string script;
+    const std::string steps[] = {"key Return", "swipe R",       "swipe U", "swipe L", "screenshot " + shot("interstitial.png"),
+                                 "click 375 337", "screenshot " + shot("closed.png"), "quit"};
+    for (const std::string& step : steps)
+        script += "0 settle\n0 " + step + "\n";
+    std::ofstream(dir / "script.txt") << script;
     const ProcessResult run = RunProcess({QUORVALE_BINARY, "--verbose", "--data-dir", (dir / "data").string(), "--script",
                                           (dir / "script.txt").string()},
-                                         {{"QUORVALE_AD_COOLDOWN", "3"}});
+                                         {{"QUORVALE_AD_COOLDOWN", "1"}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("KVD True False True"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("KVD interstitial shown"), std::string::npos);

@@ -79,6 +79,27 @@ GameRun Play(const TempDir& dir, const std::string& script) {
     return run;
 }
 
+// A script in which each step waits until the game has come to rest after the one before (the
+// script's settle), however slow its frames; After plays one a fixed time after the one before.
+class Steps {
+public:
+    Steps& Then(const std::string& event) {
+        _text += std::to_string(_at) + " settle\n0 " + event + "\n";
+        _at = 0.0;
+        return *this;
+    }
+    Steps& After(double seconds, const std::string& event) {
+        _at += seconds;
+        _text += std::to_string(_at) + " " + event + "\n";
+        return *this;
+    }
+    const std::string& Text() const { return _text; }
+
+private:
+    std::string _text;
+    double _at = 0.0;
+};
+
 // Where a point of stage 1 shows in the 450 × 800 window: the camera looks at the board's middle
 // (2, 0.5, 3), pitched 60 degrees, with no yaw, and frames 16 units (orthographic size 8) in the
 // band between the top line and the banner: canvas heights 110 to 1080 at 800 / 1334 pixels a unit.
@@ -101,12 +122,12 @@ TEST(EndToEnd, StageOnePlaysThroughToAClear) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
     const auto shot = [&](const char* name) { return (dir / name).string(); };
-    const GameRun run = Play(dir, "0.5 screenshot " + shot("title.png") +
-                                  "\n1.0 key Return\n3.0 screenshot " + shot("rest.png") +
-                                  "\n3.1 swipe R\n3.25 screenshot " + shot("slide.png") +
-                                  "\n4.2 screenshot " + shot("moved.png") +
-                                  "\n4.3 swipe U\n5.6 swipe L\n7.5 screenshot " + shot("cleared.png") +
-                                  "\n8.0 quit\n");
+    Steps steps;
+    steps.Then("screenshot " + shot("title.png")).Then("key Return").Then("screenshot " + shot("rest.png"));
+    // Mid-slide, then once the start cell's tile has fallen away.
+    steps.Then("swipe R").After(0.15, "screenshot " + shot("slide.png")).After(0.95, "screenshot " + shot("moved.png"));
+    steps.Then("swipe U").Then("swipe L").Then("screenshot " + shot("cleared.png")).Then("quit");
+    const GameRun run = Play(dir, steps.Text());
     ASSERT_EQ(run.process.status, 0) << run.process.err;
 
     const Shot rest(dir / "rest.png"), slide(dir / "slide.png"), moved(dir / "moved.png"),
@@ -137,8 +158,9 @@ TEST(EndToEnd, ARetriedStageReportsItsLastAttemptWhole) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
     // Stage 1 cleared, then R plays it again: the report speaks of the new board and its one move.
-    const GameRun run = Play(dir, "1.0 key Return\n3.0 swipe R\n4.3 swipe U\n5.6 swipe L\n8.0 key R\n"
-                                  "10.0 swipe R\n11.5 quit\n");
+    Steps steps;
+    steps.Then("key Return").Then("swipe R").Then("swipe U").Then("swipe L").Then("key R").Then("swipe R").Then("quit");
+    const GameRun run = Play(dir, steps.Text());
     ASSERT_EQ(run.process.status, 0) << run.process.err;
     ASSERT_TRUE(run.report.is_object()) << run.process.out;
     EXPECT_EQ(run.report["attempts"], 2);
@@ -151,7 +173,9 @@ TEST(EndToEnd, ATouchAlsoReportedAsAMousePressMovesOnce) {
     TempDir dir;
     // Down from the start is a wall: a blocked turn, after which a second report of the same
     // gesture would be taken as a second move.
-    const GameRun run = Play(dir, "1.0 key Return\n3.0 touch-and-mouse swipe D\n3.5 quit\n");
+    Steps steps;
+    steps.Then("key Return").Then("touch-and-mouse swipe D").Then("quit");
+    const GameRun run = Play(dir, steps.Text());
     ASSERT_EQ(run.process.status, 0) << run.process.err;
     ASSERT_TRUE(run.report.is_object()) << run.process.out;
     EXPECT_EQ(run.report["moves"], nlohmann::json::parse(R"([{"move":"D","result":"blocked"}])"));

@@ -19,7 +19,9 @@
 namespace quorvale::test {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::Not;
 
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
@@ -73,27 +75,47 @@ constexpr const char* kClearRetry = "160 490";
 constexpr const char* kHome = "70 1160";
 constexpr const char* kReset = "680 1160";
 
-// Stage 1's solution, each key after the slide before has ended.
-std::string ClearStageOne(double from) {
-    return fmt::format("{:.1f} key Right\n{:.1f} key Up\n{:.1f} key Left\n", from, from + 1.5, from + 3.0);
-}
+// A script in which each step waits until the game has come to rest after the one before (the
+// script's settle), however slow its frames; After plays one a fixed time after the one before.
+class Steps {
+public:
+    Steps& Then(const std::string& event) {
+        _text += fmt::format("{:.2f} settle\n0 {}\n", _at, event);
+        _at = 0.0;
+        return *this;
+    }
+    Steps& After(double seconds, const std::string& event) {
+        _at += seconds;
+        _text += fmt::format("{:.2f} {}\n", _at, event);
+        return *this;
+    }
+    const std::string& Text() const { return _text; }
+
+private:
+    std::string _text;
+    double _at = 0.0;
+};
+
+// Stage 1's solution, each key once the slide before has ended.
+Steps& ClearStageOne(Steps& steps) { return steps.Then("key Right").Then("key Up").Then("key Left"); }
 
 TEST(ScreensClick, TitleSettingsPlayClearStarsNextAndHome) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
-    // A second or more between steps: a slide takes 0.25 s of game time, which lags the script's
-    // wall clock when frames are slow.
-    std::string script = fmt::format(
-        "1.0 state title.json\n1.2 click {}\n2.2 state settings.json\n2.4 click {}\n3.0 state sound.json\n"
-        "3.2 click {}\n4.2 state back.json\n4.4 click {}\n5.0 state play.json\n",
-        kSettings, kSoundSwitch, kBack, kPlay);
-    script += ClearStageOne(6.5);
-    // The clear comes during the last slide, its panel a second later, the stars 0.75 to 1.25 s after.
+    Steps steps;
+    steps.Then("state title.json").Then(fmt::format("click {}", kSettings)).Then("state settings.json");
+    steps.Then(fmt::format("click {}", kSoundSwitch)).Then("state sound.json");
+    steps.Then(fmt::format("click {}", kBack)).Then("state back.json");
+    steps.Then(fmt::format("click {}", kPlay)).Then("state play.json");
+    ClearStageOne(steps);
+    // The clear comes during the last slide, its panel a second later, the stars 0.75 to 1.25 s
+    // after: a shot every 0.1 s from half a second after the last key.
     const int shots = 42;
-    for (int i = 0; i < shots; ++i) script += fmt::format("{:.1f} screenshot stars{:02}.png\n", 10.0 + 0.1 * i, i);
-    script += fmt::format("14.3 state clear.json\n14.4 click {}\n15.4 state next.json\n15.6 click {}\n"
-                          "16.6 state home.json\n16.7 quit\n",
-                          kNext, kHome);
+    steps.After(0.5, "screenshot stars00.png");
+    for (int i = 1; i < shots; ++i) steps.After(0.1, fmt::format("screenshot stars{:02}.png", i));
+    steps.Then("state clear.json").Then(fmt::format("click {}", kNext)).Then("state next.json");
+    steps.Then(fmt::format("click {}", kHome)).Then("state home.json").Then("quit");
+    const std::string script = steps.Text();
     const ProcessResult run = RunScript(dir, script);
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -103,7 +125,8 @@ TEST(ScreensClick, TitleSettingsPlayClearStarsNextAndHome) {
     EXPECT_EQ(sound["switches"]["sound"], 1) << "stored at once";
     EXPECT_EQ(sound["switches"]["music"], 0);
     EXPECT_EQ(Panels(State(dir, "back.json")), std::vector<std::string>{"TitlePanel"});
-    EXPECT_EQ(Panels(State(dir, "play.json")), std::vector<std::string>{"GamePanel"});
+    // In play, with stage 1's tutorial hint beside the in-play line once it has come.
+    EXPECT_THAT(Panels(State(dir, "play.json")), AnyOf(ElementsAre("GamePanel"), ElementsAre("GamePanel", "TutorialPanel")));
 
     // Stars: none at first, then more, never fewer, ending with three, and some shot between with
     // one or two (a shot every 0.1 s against a star every 0.25 s; a slow frame may skip one).
@@ -134,10 +157,11 @@ TEST(ScreensClick, TitleSettingsPlayClearStarsNextAndHome) {
 TEST(ScreensClick, RetryAndResetLogTheirEvents) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
-    std::string script = fmt::format("1.0 click {}\n", kPlay) + ClearStageOne(2.8);
-    script += fmt::format("8.5 state cleared.json\n8.6 click {}\n9.6 state retry.json\n10.0 click {}\n"
-                          "11.0 state reset.json\n11.1 quit\n",
-                          kClearRetry, kReset);
+    Steps steps;
+    ClearStageOne(steps.Then(fmt::format("click {}", kPlay)));
+    steps.Then("state cleared.json").Then(fmt::format("click {}", kClearRetry)).Then("state retry.json");
+    steps.Then(fmt::format("click {}", kReset)).Then("state reset.json").Then("quit");
+    const std::string script = steps.Text();
     const ProcessResult run = RunScript(dir, script);
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -159,11 +183,12 @@ TEST(ScreensClick, TheStageJumpPlaysFifteenAndRefusesLetters) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
     // F9 opens the panel with the current stage in its field; Backspace clears it, Return submits.
-    const ProcessResult run = RunScript(dir,
-                                        "1.0 key F9\n2.0 key Backspace\n2.5 type abc\n3.0 key Return\n"
-                                        "4.0 state letters.json\n4.1 screenshot letters.png\n"
-                                        "4.5 key Backspace\n4.8 key Backspace\n5.1 key Backspace\n"
-                                        "5.6 type 15\n6.1 key Return\n8.0 state fifteen.json\n8.1 quit\n");
+    Steps steps;
+    steps.Then("key F9").Then("key Backspace").Then("type abc").Then("key Return");
+    steps.Then("state letters.json").After(0.0, "screenshot letters.png");
+    steps.Then("key Backspace").Then("key Backspace").Then("key Backspace");
+    steps.Then("type 15").Then("key Return").Then("state fifteen.json").Then("quit");
+    const ProcessResult run = RunScript(dir, steps.Text());
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json letters = State(dir, "letters.json");
     EXPECT_EQ(letters["current_stage"], 1) << "letters store nothing";

@@ -68,9 +68,7 @@ constexpr float kSlot4[2] = {375.0f, 675.0f};
 // A point on the first tile clear of its number and padlock.
 constexpr float kSlot0Face[2] = {225.0f - 38.0f, 850.0f + 38.0f};
 
-std::string Click(float seconds, const float at[2]) {
-    return std::to_string(seconds) + " click " + std::to_string(at[0]) + " " + std::to_string(at[1]) + "\n";
-}
+std::string Click(const float at[2]) { return "click " + std::to_string(at[0]) + " " + std::to_string(at[1]); }
 
 TEST(StageSelectEndToEnd, ClicksPageTheGridAndChooseStageTwoThroughTheLoadingScreen) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -81,22 +79,37 @@ TEST(StageSelectEndToEnd, ClicksPageTheGridAndChooseStageTwoThroughTheLoadingScr
                                               "--data-dir", (dir / "data").string()});
     ASSERT_EQ(cleared.status, 0) << cleared.err;
 
-    // The script runs on the wall clock and the game on its own, which falls behind on a loaded
-    // machine: each step leaves the one before it time to settle.
+    // Each step once the game has come to rest after the one before (the script's settle), however
+    // slow its frames; `after` plays one a fixed time after the one before instead.
     std::string script;
-    script += Click(0.8f, kTitleStagesButton);
-    script += "1.8 state " + file("grid.json") + "\n1.8 screenshot " + file("page1.png") + "\n";
-    script += Click(2.0f, kRightArrow);
-    script += "2.7 screenshot " + file("page2.png") + "\n";
-    script += Click(2.9f, kLeftArrow);
-    script += "3.6 screenshot " + file("back.png") + "\n";
-    script += Click(3.8f, kSlot4);  // stage 5: locked
-    script += "4.2 state " + file("locked.json") + "\n";
-    script += Click(4.4f, kSlot1);  // stage 2
-    script += "4.8 state " + file("loading.json") + "\n4.8 screenshot " + file("loading.png") + "\n";
-    script += "7.0 state " + file("still.json") + "\n";
-    script += "9.2 state " + file("play.json") + "\n";
-    script += "9.8 swipe R\n11.2 swipe U\n12.6 swipe L\n14.5 quit\n";
+    double at = 0.0;
+    const auto then = [&](const std::string& event) {
+        script += std::to_string(at) + " settle\n0 " + event + "\n";
+        at = 0.0;
+    };
+    const auto after = [&](double seconds, const std::string& event) {
+        at += seconds;
+        script += std::to_string(at) + " " + event + "\n";
+    };
+    then(Click(kTitleStagesButton));
+    then("state " + file("grid.json"));
+    after(0.0, "screenshot " + file("page1.png"));
+    then(Click(kRightArrow));
+    then("screenshot " + file("page2.png"));
+    then(Click(kLeftArrow));
+    then("screenshot " + file("back.png"));
+    then(Click(kSlot4));  // stage 5: locked
+    then("state " + file("locked.json"));
+    then(Click(kSlot1));  // stage 2
+    // The loading screen while it loads, and 2.6 s after the choice, still up for its minimum.
+    after(0.4, "state " + file("loading.json"));
+    after(0.0, "screenshot " + file("loading.png"));
+    after(2.2, "state " + file("still.json"));
+    then("state " + file("play.json"));
+    then("swipe R");
+    then("swipe U");
+    then("swipe L");
+    then("quit");
     std::ofstream(dir / "script.txt") << script;
 
     const ProcessResult run =

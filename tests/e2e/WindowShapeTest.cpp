@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quorvale::test {
@@ -26,78 +27,124 @@ namespace {
 
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
+// A screen's steps, one action a line ("click 375 650", "key Return"): each waits until the game
+// is at rest (the script's settle) after the one before, unless it starts with "+SECONDS ", which
+// plays it that long after the one before without waiting (keys typed in a row, a look in the
+// middle of a load).
 struct Screen {
     const char* name;
     int stage;
-    const char* steps;  // script lines before the look, ending at 0.5 s or later
-    double at;          // when the screen is settled
-    bool menu;          // a menu screen: the margins beside the column show only the sky
+    std::vector<std::string> steps;
+    bool menu;                      // a menu screen: the margins beside the column show only the sky
     const char* overlay = nullptr;  // an overlay the look must show (the state dump's name)
     const char* typed = nullptr;    // what the player typed or named: drawn as it is, in no catalogue
+    double lookAfter = -1.0;        // the look this long after the last step instead of at rest
 };
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> steps;
+    for (const auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
 // The editor from the title's Make: a stage of three coins painted with the keys (the start, then
-// floor and coins around it), its proof and, after Show clear, its shortest clear.
-#define QV_PAINTED                                                                                         \
-    "0.8 click 525 365\n1.6 key 5\n1.72 key Right\n1.84 key 1\n1.96 key Right\n2.08 key 2\n2.2 key Up\n"     \
-    "2.32 key 1\n2.44 key Up\n2.56 key 2\n2.68 key Left\n2.8 key 1\n2.92 key Left\n3.04 key 2\n"
-// Canvas points: the title's Stages button, How to play, Info; stage 1's solution.
+// floor and coins around it).
+const std::vector<std::string> kPainted = {
+    "click 525 365", "key 5",       "+0.12 key Right", "+0.12 key 1",    "+0.12 key Right", "+0.12 key 2",
+    "+0.12 key Up",  "+0.12 key 1", "+0.12 key Up",    "+0.12 key 2",    "+0.12 key Left",  "+0.12 key 1",
+    "+0.12 key Left", "+0.12 key 2"};
+// Stage 1 played from the title and cleared by its solution.
+const std::vector<std::string> kCleared = {"key Return", "swipe R", "swipe U", "swipe L"};
+// Canvas points: the title's Stages button, How to play, Info; the editor's Show clear; the grid's
+// first tile.
 const Screen kScreens[] = {
-    {"title", 1, "", 1.0, true},
-    {"grid", 1, "0.5 click 375 650\n", 1.8, true},
-    {"help", 1, "0.5 click 225 365\n", 1.3, true, "help"},
-    {"about", 1, "0.5 click 663 485\n", 1.3, true, "about"},
-    {"play41", 41, "0.5 key Return\n", 2.5, false},
-    {"play75", 75, "0.5 key Return\n", 2.5, false},
-    {"clear", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n", 8.5, false},
-    {"editor", 1, QV_PAINTED "3.3 click 131 204\n", 4.0, true},
+    {"title", 1, {}, true},
+    {"grid", 1, {"click 375 650"}, true},
+    {"help", 1, {"click 225 365"}, true, "help"},
+    {"about", 1, {"click 663 485"}, true, "about"},
+    {"play41", 41, {"key Return"}, false},
+    {"play75", 75, {"key Return"}, false},
+    {"clear", 1, kCleared, false},
+    // The painted stage's proof and, after Show clear, its shortest clear.
+    {"editor", 1, Join({kPainted, {"click 131 204"}}), true},
     // The painted stage saved, Back to the title, Stages, Your stages, and its Delete pressed once.
     {"your-stages", 1,
-     QV_PAINTED "3.3 click 619 204\n3.6 click 497 140\n4.8 click 375 650\n6.3 click 375 160\n6.8 click 625 1110\n",
-     7.6, true, "your-stages", "my stage 1"},
+     Join({kPainted, {"click 619 204", "click 497 140", "click 375 650", "click 375 160", "click 625 1110"}}), true,
+     "your-stages", "my stage 1"},
     // The grid's Enter a code, a code cut short and Import: the refusal says why.
-    {"enter-code", 1, "0.5 click 375 650\n2.0 click 605 160\n2.5 type Q1ABCDEF\n2.7 click 480 250\n", 3.6, true,
-     "your-stages", "Q1ABCDEF"},
+    {"enter-code", 1, {"click 375 650", "click 605 160", "type Q1ABCDEF", "click 480 250"}, true, "your-stages",
+     "Q1ABCDEF"},
 };
-#undef QV_PAINTED
 // The other screens and overlays, looked at in each language: the title's Settings, Ranking and
 // Privacy icons, the stage jump, the exit question, the pause, the interstitial after a clear
 // (the cooldown shortened, see kAdCooldown), the loading screen with its rectangle ad, and the
 // grid with a best time on a tile.
 const Screen kMoreScreens[] = {
-    {"settings", 1, "0.5 click 87 485\n", 1.5, true},
-    {"ranking", 1, "0.5 click 375 485\n", 1.3, true, "leaderboard"},
-    {"privacy", 1, "0.5 click 519 485\n", 1.3, true, "privacy"},
-    {"jump", 1, "0.5 key F9\n", 1.3, true, "stage-jump"},
-    {"exit", 1, "0.5 key Escape\n", 1.3, true, "dialog"},
-    {"pause", 1, "0.5 key Return\n1.8 key Escape\n", 2.5, false, "pause"},
-    {"interstitial", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n", 9.5, false, "interstitial"},
-    {"loading", 1, "0.5 click 375 650\n1.8 key Return\n", 2.2, true, "rectangle"},
+    {"settings", 1, {"click 87 485"}, true},
+    {"ranking", 1, {"click 375 485"}, true, "leaderboard"},
+    {"privacy", 1, {"click 519 485"}, true, "privacy"},
+    {"jump", 1, {"key F9"}, true, "stage-jump"},
+    {"exit", 1, {"key Escape"}, true, "dialog"},
+    {"pause", 1, {"key Return", "key Escape"}, false, "pause"},
+    {"interstitial", 1, kCleared, false, "interstitial"},
+    // Stage 1's tile on the grid: the loading screen while it loads.
+    {"loading", 1, {"click 375 650", "click 225 850"}, true, "rectangle", nullptr, 0.4},
     // The grid once a stage has a best time: the clear's Home, then Stages.
-    {"grid-best", 1, "0.5 key Return\n2.0 swipe R\n3.3 swipe U\n4.6 swipe L\n8.5 click 590 490\n10.5 click 375 650\n",
-     12.5, true},
+    {"grid-best", 1, Join({kCleared, {"click 590 490", "click 375 650"}}), true},
 };
-const char* const kAdCooldown = "3";
+const char* const kAdCooldown = "1";
 const char* const kShapes[] = {"338x600", "450x800", "800x600", "1920x1080", "2560x1080"};
+
+// The script of a screen's steps and its look: a settle before each step that waits, and the times
+// of the steps that do not counted from the last settle.
+std::string ScriptOf(const Screen& screen, const std::vector<std::string>& look) {
+    std::string script;
+    double at = 0.0;
+    const auto play = [&](const std::string& step) {
+        if (step.starts_with('+')) {
+            const std::size_t blank = step.find(' ');
+            at += std::stod(step.substr(1, blank - 1));
+            script += std::to_string(at) + " " + step.substr(blank + 1) + "\n";
+        } else {
+            script += std::to_string(at) + " settle\n0 " + step + "\n";
+            at = 0.0;
+        }
+    };
+    for (const std::string& step : screen.steps) play(step);
+    if (screen.lookAfter >= 0.0) {
+        at += screen.lookAfter;
+    } else {
+        script += std::to_string(at) + " settle\n";
+        at = 0.0;
+    }
+    for (const std::string& line : look) script += std::to_string(at) + " " + line + "\n";
+    return script;
+}
 
 struct Look {
     nlohmann::json state;
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> shot{nullptr, SDL_FreeSurface};
     std::string err;
+    int status = 0;
 };
 
 Look Take(const TempDir& dir, const Screen& screen, const std::string& shape,
           const std::map<std::string, std::string>& env = {}) {
     const std::string name = std::string(screen.name) + "-" + shape;
     const auto shot = dir / (name + ".png"), state = dir / (name + ".json"), script = dir / (name + ".txt");
-    std::ofstream(script) << screen.steps << screen.at << " screenshot " << shot.string() << "\n"
-                          << screen.at << " state " << state.string() << "\n"
-                          << screen.at << " quit\n";
+    // The look, in one frame: its picture, how the game stands after it, and the end of the run.
+    std::ofstream(script) << ScriptOf(screen, {"screenshot " + shot.string(), "state " + state.string(), "quit"});
+
+    // Its information lines say when each step came to rest, should a look go wrong.
+    std::map<std::string, std::string> logged = env;
+    logged["QUORVALE_LOG"] = "info";
     const ProcessResult run =
         RunProcess({QUORVALE_BINARY, "--size", shape, "--stage", std::to_string(screen.stage), "--data-dir",
                     (dir / ("data-" + name)).string(), "--script", script.string()},
-                   env);
+                   logged);
     Look look;
     look.err = run.err;
+    look.status = run.status;
     std::ifstream in(state);
     std::stringstream text;
     text << in.rdbuf();
@@ -148,7 +195,8 @@ TEST_P(WindowShape, EveryScreenIsLegibleAndFramed) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(std::string(screen.name) + " at " + shape);
         const Look look = Take(dir, screen, shape);
-        ASSERT_TRUE(look.state.is_object()) << look.err;
+        ASSERT_TRUE(look.state.is_object()) << "exit status " << look.status << "\n" << look.err;
+        EXPECT_EQ(look.err.find("did not come to rest"), std::string::npos) << look.err;
         ExpectOverlay(look, screen);
         ExpectMade(look, screen);
         const auto& text = look.state["text"];
@@ -186,21 +234,22 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::ValuesIn(kShapes),
 // German and French at the smallest window: every screen's texts at 11 pixels or more, in their
 // boxes, none drawn over another. The pseudo-language puts every catalogue text in marks: a drawn
 // text without them (the house ads' words included) did not come from a catalogue. One language
-// a test, so that the languages run side by side.
-class WindowLanguage : public ::testing::TestWithParam<const char*> {};
+// and table of screens a test, so that they run side by side.
+class WindowLanguage : public ::testing::TestWithParam<std::tuple<const char*, bool>> {};
 
 TEST_P(WindowLanguage, EveryScreenFitsAndEveryTextComesFromACatalogue) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     TempDir dir;
-    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
-    screens.insert(screens.end(), std::begin(kMoreScreens), std::end(kMoreScreens));
-    const char* language = GetParam();
+    const auto [language, more] = GetParam();
+    const std::vector<Screen> screens = more ? std::vector<Screen>(std::begin(kMoreScreens), std::end(kMoreScreens))
+                                             : std::vector<Screen>(std::begin(kScreens), std::end(kScreens));
     for (const Screen& screen : screens) {
         SCOPED_TRACE(std::string(screen.name) + " in " + language);
         std::map<std::string, std::string> env{{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}};
         if (screen.overlay && std::string(screen.overlay) == "interstitial") env["QUORVALE_AD_COOLDOWN"] = kAdCooldown;
         const Look look = Take(dir, screen, "338x600", env);
-        ASSERT_TRUE(look.state.is_object()) << look.err;
+        ASSERT_TRUE(look.state.is_object()) << "exit status " << look.status << "\n" << look.err;
+        EXPECT_EQ(look.err.find("did not come to rest"), std::string::npos) << look.err;
         ExpectOverlay(look, screen);
         ExpectMade(look, screen);
         const auto& text = look.state["text"];
@@ -221,8 +270,11 @@ TEST_P(WindowLanguage, EveryScreenFitsAndEveryTextComesFromACatalogue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguage, ::testing::Values("de", "fr", "qps"),
-                         [](const ::testing::TestParamInfo<const char*>& language) { return std::string(language.param); });
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguage,
+                         ::testing::Combine(::testing::Values("de", "fr", "qps"), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& param) {
+                             return std::string(std::get<0>(param.param)) + (std::get<1>(param.param) ? "_more" : "_screens");
+                         });
 
 }  // namespace
 }  // namespace quorvale::test

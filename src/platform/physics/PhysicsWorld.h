@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <limits>
 #include <vector>
 
 namespace quorvale {
@@ -70,6 +71,9 @@ public:
     void PhysicsStep(float fixedDeltaTime) override;
     // 0 while a dynamic body of a running scene moves under the physics, infinity otherwise.
     double SecondsUntilDue() const override;
+    // Bodies falling under gravity are the board's debris (tiles left behind, rocks pushed off):
+    // nothing a player does waits for them.
+    double SecondsUntilSettled() const override { return std::numeric_limits<double>::infinity(); }
 
     // Collider pairs touching as of the last step.
     std::size_t ContactCount() const { return _contacts.size(); }

@@ -394,6 +394,7 @@ void Engine::Frame(float deltaSeconds) {
     ++_frameCount;
     ++_phase;
     _frameDue = std::numeric_limits<double>::infinity();
+    _awaitingWorker = false;
     ApplySceneLoads();
     for (auto& system : _systems) system->BeginFrame();
     _mainThread.Drain();
@@ -427,6 +428,15 @@ double Engine::SecondsUntilDue() const {
     double due = std::min({_tweens.SecondsUntilDue(), _routines.SecondsUntilDue(), _frameDue});
     for (const auto& system : _systems) due = std::min(due, system->SecondsUntilDue());
     return due;
+}
+
+bool Engine::IsSettled(double horizon) const {
+    if (!_pendingLoad.empty() || _asyncLoad || !_startQueue.empty() || !_pendingDestroy.empty() ||
+        !_mainThread.IsEmpty() || _awaitingWorker)
+        return false;
+    double due = std::min(_tweens.SecondsUntilDue(), _routines.SecondsUntilDue());
+    for (const auto& system : _systems) due = std::min(due, system->SecondsUntilSettled());
+    return due > horizon;
 }
 
 // ---- free functions ----

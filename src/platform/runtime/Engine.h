@@ -34,6 +34,9 @@ public:
     // Seconds until the system next has something to show or do: 0 while something of it moves
     // (a falling body, a playing effect), infinity when it rests.
     virtual double SecondsUntilDue() const { return std::numeric_limits<double>::infinity(); }
+    // The same for Engine::IsSettled: what of it a player's next input does not wait for (falling
+    // debris) may be left out.
+    virtual double SecondsUntilSettled() const { return SecondsUntilDue(); }
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
@@ -131,6 +134,17 @@ public:
     // Asks for a frame (drawn) within this many seconds, even at rest: something on screen changes
     // then (a running clock's text). Good for the current frame only; ask again each frame.
     void RequestFrameIn(double seconds) { _frameDue = std::min(_frameDue, std::max(0.0, seconds)); }
+    // The same for a frame that looks whether a worker's result has come (a stage's proof): until
+    // it has, the game is not at rest (IsSettled).
+    void RequestCheckIn(double seconds) {
+        RequestFrameIn(seconds);
+        _awaitingWorker = true;
+    }
+    // Whether the game stands still as far as a player can tell: nothing moves or waits on a
+    // frame or a worker, and nothing timed is due within `horizon` seconds. Frames asked only to
+    // draw (a running clock's text), the decorations and falling debris do not count. For scripted
+    // runs.
+    bool IsSettled(double horizon) const;
 
     TweenScheduler& Tweens() { return _tweens; }
     RoutineRunner& Routines() { return _routines; }
@@ -217,6 +231,7 @@ private:
     int _targetFrameRate = 60;
     bool _decorationsResting = false;
     double _frameDue = std::numeric_limits<double>::infinity();
+    bool _awaitingWorker = false;
     Engine* _previous = nullptr;
 };
 

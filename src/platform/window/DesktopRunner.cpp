@@ -250,6 +250,23 @@ void DesktopRunner::SendPad(const std::string& name) {
 
 void DesktopRunner::PlayScript(double seconds) {
     if (!_script) return;
+    if (_script->IsSettling()) {
+        // At rest: the last frame left nothing due, no scripted input waits for its next half, and
+        // a few frames ran since the settle came due, so what the input before it started is running.
+        ++_settleFrames;
+        const double waited = seconds - _script->SettleStarted();
+        const bool rest = _settleFrames > kSettleFrames && _nextFrame.empty() && _nextWindowEvents.empty() &&
+                          _engine.IsSettled(InputScript::kSettleHorizon);
+        if (rest) {
+            Log::Info("Script line {}: at rest after {:.2f} s", _script->SettleLine(), waited);
+        } else if (waited >= InputScript::kLongestSettle) {
+            Log::Error("Script line {}: the game did not come to rest in {:.0f} s", _script->SettleLine(), waited);
+        }
+        if (rest || waited >= InputScript::kLongestSettle) {
+            _script->EndSettle(seconds);
+            _settleFrames = 0;
+        }
+    }
     for (SDL_Event& event : _nextWindowEvents) SDL_PushEvent(&event);
     _nextWindowEvents.clear();
     for (const ScriptEvent& event : _script->TakeDue(seconds)) {
@@ -271,6 +288,7 @@ void DesktopRunner::PlayScript(double seconds) {
             case ScriptEvent::Kind::Type: SendText(event.text); break;
             case ScriptEvent::Kind::Pad: SendPad(event.text); break;
             case ScriptEvent::Kind::Quit: _quit = true; break;
+            case ScriptEvent::Kind::Settle: break;  // TakeDue holds the script there; never handed out
             case ScriptEvent::Kind::Click:
             case ScriptEvent::Kind::Hover: SendPointer(event); break;
         }

@@ -32,6 +32,8 @@ public:
     static constexpr float kMaximumFrameStep = 0.25f;
     // Frames at start that hand over to another scene before anything is shown (see Handovers).
     static constexpr int kMaximumHandovers = 3;
+    // A scripted settle ends no sooner than this many frames after it came due.
+    static constexpr int kSettleFrames = 3;
 
     DesktopRunner(Engine& engine, Window& window, GlRenderer& renderer, Input& input);
 
@@ -105,6 +107,8 @@ private:
     std::vector<InputEvent> _nextFrame;
     // Window events to send at the next scripted step (a click's release).
     std::vector<SDL_Event> _nextWindowEvents;
+    // Frames run since a scripted settle came due.
+    int _settleFrames = 0;
     std::vector<std::filesystem::path> _screenshots;
     std::vector<std::filesystem::path> _states;
     std::function<void(const std::filesystem::path&)> _stateWriter;

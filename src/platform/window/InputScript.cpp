@@ -157,6 +157,10 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             expected = words.size();
         } else if (verb == "quit") {
             event.kind = ScriptEvent::Kind::Quit;
+        } else if (verb == "settle") {
+            event.kind = ScriptEvent::Kind::Settle;
+            // The lines after it count from the rest it waits for.
+            previous = 0.0;
         } else {
             return fail("unknown event '" + std::string(verb) + "'");
         }
@@ -179,12 +183,28 @@ std::optional<InputScript> InputScript::Load(const std::filesystem::path& path, 
 
 std::vector<ScriptEvent> InputScript::TakeDue(double seconds) {
     std::vector<ScriptEvent> due;
-    while (_next < _events.size() && _events[_next].time <= seconds) due.push_back(_events[_next++]);
+    while (!_settling && _next < _events.size() && _events[_next].time + _offset <= seconds) {
+        const ScriptEvent& event = _events[_next++];
+        if (event.kind == ScriptEvent::Kind::Settle) {
+            _settling = true;
+            _settleLine = event.line;
+            _settleStarted = seconds;
+            break;
+        }
+        due.push_back(event);
+    }
     return due;
 }
 
 double InputScript::NextTime() const {
-    return _next < _events.size() ? _events[_next].time : std::numeric_limits<double>::infinity();
+    if (_settling) return _settleStarted;
+    return _next < _events.size() ? _events[_next].time + _offset : std::numeric_limits<double>::infinity();
+}
+
+void InputScript::EndSettle(double seconds) {
+    if (!_settling) return;
+    _settling = false;
+    _offset = seconds;
 }
 
 }  // namespace quorvale

@@ -24,7 +24,12 @@
 //                                      run's state writer reports: scene, panels, stage, switches…)
 //     2.7  type 15                     types the text (the rest of the line) as the keyboard would
 //     3.0  quit                        ends the run after that frame
-// Times never go back: each line's time is at least the one before it.
+//     3.1  settle                      holds the script until the game is at rest (nothing moving,
+//                                      fading, loading or due within kSettleHorizon seconds; the
+//                                      decorations and a running clock do not count), at most
+//                                      kLongestSettle seconds; the lines after it count their
+//                                      times from the frame it came to rest in
+// Times never go back: each line's time is at least the one before it (after a settle, at least 0).
 #include "platform/input/Input.h"
 
 #include <cstddef>
@@ -37,10 +42,10 @@
 namespace quorvale {
 
 struct ScriptEvent {
-    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover, State, Type, Pad };
+    enum class Kind { Key, Swipe, DoubleTap, Screenshot, Quit, Click, Hover, State, Type, Pad, Settle };
     enum class Device { Touch, TouchAndMouse, Mouse };
 
-    double time = 0.0;
+    double time = 0.0;  // seconds since the first frame, or since the settle before it
     Kind kind = Kind::Key;
     KeyCode key = KeyCode::None;
     char direction = 'R';  // R, L, U or D for a swipe
@@ -57,6 +62,12 @@ public:
     static constexpr float kSwipeLength = 100.0f;
     // Longer script files are refused unread.
     static constexpr std::size_t MAX_SCRIPT_BYTES = 1 << 20;
+    // A settle waits at most this many seconds for the game to come to rest.
+    static constexpr double kLongestSettle = 20.0;
+    // At rest, nothing timed is due within this many seconds: longer waits (an ad's cooldown, the
+    // analytics' next batch) are the game standing still, shorter ones (a panel shown a second
+    // after a clear) are part of what the settle waits for.
+    static constexpr double kSettleHorizon = 5.0;
 
     // Parses a script; on the first bad line, nothing, with "line N: what is wrong" in error.
     static std::optional<InputScript> Parse(std::string_view text, std::string& error);
@@ -67,15 +78,27 @@ public:
     static KeyCode KeyNamed(std::string_view name);
 
     const std::vector<ScriptEvent>& Events() const { return _events; }
-    // The events due by `seconds` that were not taken before, in order.
+    // The events due by `seconds` (since the first frame) that were not taken before, in order.
+    // A settle that comes due stops there: nothing more is due until EndSettle.
     std::vector<ScriptEvent> TakeDue(double seconds);
-    bool IsFinished() const { return _next >= _events.size(); }
-    // The time of the next event not yet taken, or infinity.
+    bool IsFinished() const { return _next >= _events.size() && !_settling; }
+    // The time of the next event not yet taken (while settling, when the settle came due), or infinity.
     double NextTime() const;
+    // Whether a settle came due and waits for the game to come to rest; its line and when it came due.
+    bool IsSettling() const { return _settling; }
+    int SettleLine() const { return _settleLine; }
+    double SettleStarted() const { return _settleStarted; }
+    // Ends the settle: the lines after it count from `seconds`.
+    void EndSettle(double seconds);
 
 private:
     std::vector<ScriptEvent> _events;
     std::size_t _next = 0;
+    // When the current stretch of lines (the whole script, or the lines after a settle) starts.
+    double _offset = 0.0;
+    bool _settling = false;
+    int _settleLine = 0;
+    double _settleStarted = 0.0;
 };
 
 }  // namespace quorvale

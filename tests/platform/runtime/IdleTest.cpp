@@ -65,6 +65,44 @@ TEST(IdleTest, TheEngineIsDueForEachKindOfPendingWork) {
     EXPECT_EQ(engine.SecondsUntilDue(), kNever);
 }
 
+// What a scripted settle waits for: timed work within the horizon and work waiting on a frame or a
+// worker, but not a frame asked only to draw, nor timed work beyond the horizon.
+TEST(IdleTest, SettledIsNothingPendingWithinTheHorizonButDrawing) {
+    struct Asking : Behaviour {
+        bool check = false;
+        void Update() override {
+            if (check) Engine::Current()->RequestCheckIn(0.03);
+            else Engine::Current()->RequestFrameIn(0.03);
+        }
+    };
+    Engine engine;
+    auto& asking = engine.CreateObject("Clock").AddComponent<Asking>();
+    engine.Frame(0.1f);
+    EXPECT_EQ(engine.SecondsUntilDue(), 0.03) << "the loop wakes for the clock's text";
+    EXPECT_TRUE(engine.IsSettled(5.0)) << "a frame asked only to draw";
+    asking.check = true;
+    engine.Frame(0.1f);
+    EXPECT_FALSE(engine.IsSettled(5.0)) << "a frame asked to look for a worker's result";
+    asking.Object().SetActive(false);
+    engine.Frame(0.1f);
+    EXPECT_TRUE(engine.IsSettled(5.0)) << "asked for one frame only";
+
+    Sequence sequence;
+    sequence.AppendInterval(3.0f).AppendCallback([] {});
+    engine.Tweens().StartSequence(std::move(sequence));
+    EXPECT_FALSE(engine.IsSettled(5.0)) << "a step due within the horizon";
+    EXPECT_TRUE(engine.IsSettled(2.0)) << "a step due beyond it";
+    engine.Tweens().KillAll();
+
+    engine.MainThread().Post([] {});
+    EXPECT_FALSE(engine.IsSettled(5.0));
+    engine.Frame(0.1f);
+    EXPECT_TRUE(engine.IsSettled(5.0));
+    engine.RegisterScene("Other", [](Scene&) {});
+    engine.LoadScene("Other");
+    EXPECT_FALSE(engine.IsSettled(5.0));
+}
+
 TEST(IdleTest, HeadlessRunsNeverRestAndDecorationsAlwaysTurn) {
     Engine engine;
     auto& spinner = engine.CreateObject("Coin").AddComponent<Spinner>();

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"1 swipe", "needs a direction"}, BadLine{"1 swipe X", "unknown swipe direction"},
                       BadLine{"1 swipe RL", "unknown swipe direction"},
                       BadLine{"1 touch-and-mouse L", "followed by swipe"}, BadLine{"1 screenshot", "needs a file"}, BadLine{"1 state", "needs a file"}, BadLine{"1 type", "needs some text"},
-                      BadLine{"1 quit now", "unexpected 'now'"}, BadLine{"1 key Up Down", "unexpected 'Down'"}),
+                      BadLine{"1 quit now", "unexpected 'now'"}, BadLine{"1 settle soon", "unexpected 'soon'"}, BadLine{"1 key Up Down", "unexpected 'Down'"}),
     [](const ::testing::TestParamInfo<BadLine>& param) { return test::TestName(param.param.text); });
 
 TEST(InputScript, TimesMayRepeatButNeverGoBack) {
@@ -102,6 +102,33 @@ TEST(InputScript, HandsOutEachEventOnceWhenItIsDue) {
     EXPECT_EQ(due[1].key, KeyCode::Left);
     EXPECT_FALSE(script->IsFinished());
     EXPECT_EQ(script->TakeDue(10.0).size(), 1u);
+    EXPECT_TRUE(script->IsFinished());
+}
+
+TEST(InputScript, ASettleHoldsTheScriptAndTheLinesAfterItCountFromItsEnd) {
+    std::string error;
+    auto script = InputScript::Parse("0.5 key Up\n1 settle\n0.2 key Down\n0.2 settle\n0 quit\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_FALSE(InputScript::Parse("1 settle\n0.5 key Up\n0.4 key Down\n", error)) << "after a settle times still never go back";
+    EXPECT_NE(error.find("line 3: the time goes back"), std::string::npos) << error;
+
+    EXPECT_EQ(script->TakeDue(1.5).size(), 1u) << "the key before the settle, not the key after it";
+    EXPECT_TRUE(script->IsSettling());
+    EXPECT_EQ(script->SettleLine(), 2);
+    EXPECT_DOUBLE_EQ(script->NextTime(), 1.5) << "while settling the script is due, so the loop keeps running frames";
+    EXPECT_TRUE(script->TakeDue(9.0).empty()) << "nothing is due until the settle ends";
+    EXPECT_FALSE(script->IsFinished());
+    script->EndSettle(9.0);
+    EXPECT_DOUBLE_EQ(script->NextTime(), 9.2);
+    EXPECT_TRUE(script->TakeDue(9.1).empty());
+    const auto due = script->TakeDue(9.2);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].key, KeyCode::Down);
+    EXPECT_TRUE(script->IsSettling()) << "the second settle came due in the same step";
+    script->EndSettle(12.0);
+    const auto last = script->TakeDue(12.0);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].kind, ScriptEvent::Kind::Quit);
     EXPECT_TRUE(script->IsFinished());
 }
 
