@@ -63,11 +63,8 @@ function(quorvale_test name)
   elseif(QUORVALE_TEST_PRELOAD)
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LD_PRELOAD=${QUORVALE_TEST_PRELOAD}")
   elseif(T_REAL_TIME)
-    # Each test draws on an X server of its own, so they run side by side. On a machine of few
-    # cores each is counted as two processors (the game's loop and the software rasteriser's
-    # thread, the X server), so that on two cores they still run one at a time and their frames
-    # stay on time; with more cores, where they mostly wait on the wall clock, as one. The count is
-    # taken when ctest runs (E2eProcessors.cmake), from the cores it may use.
+    # Each test draws on an X server of its own, so they run side by side; how many processors
+    # each counts as is taken when ctest runs (E2eProcessors.cmake), from the cores it may use.
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e PROCESSORS 2)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${name}_processors.cmake")
     file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}_processors.cmake"
