@@ -21,7 +21,8 @@
 #                title appears); the empty window's first frame is complete
 #   peak RSS     of the whole run, at 450 x 800 and at 1080p
 # Each program has a cache folder of its own (XDG_CACHE_HOME: the UI atlas, linked programs and
-# Mesa's shader cache), warmed by one unmeasured start at each size before the rounds.
+# Mesa's shader cache), warmed before the rounds by one unmeasured run of each build at each size
+# that plays what the measured runs play.
 # Every figure is the median of BENCH_RUNS rounds (3 unless set); ratios are taken round by round
 # against the empty window of that round and shown as the median [lowest–highest].
 # Usage: bench/desktop.sh [BUILD_DIR]
@@ -185,12 +186,13 @@ builds=(game)
 [ -n "$before" ] && builds=(before game)
 binary() { if [ "$1" = before ]; then echo "$before"; else echo "$game"; fi; }
 data="$work/data"
-printf '1.0 key Return\n3.0 quit\n' > "$work/warm.txt"
+# The warming starts play what the measured runs play (the pause, the slides and the clear), so
+# the programs of every screen the rounds show are in the cache before round 1.
 for b in "${builds[@]}"; do
-  for size in 450x800 1920x1080; do
-    rm -rf "$data"
-    warm "$b" "$(binary "$b")" --data-dir "$data" --stage "$largest" --size "$size" --script "$work/warm.txt"
-  done
+  rm -rf "$data"
+  warm "$b" "$(binary "$b")" --data-dir "$data" --stage "$largest" --script "$work/play.txt"
+  rm -rf "$data"
+  warm "$b" "$(binary "$b")" --data-dir "$data" --stage "$largest" --size 1920x1080 --script "$work/big.txt"
 done
 warm empty "$empty" --seconds 1
 warm empty "$empty" --size 1920x1080 --seconds 1
