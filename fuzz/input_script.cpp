@@ -1,5 +1,5 @@
 // The input-script parser on any bytes: it parses or names the bad line, and the events it gives
-// never go back in time.
+// never go back in time (after a settle the times count again from 0).
 #include "platform/window/InputScript.h"
 
 #include <cstddef>
@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     double previous = 0.0;
     for (const quorvale::ScriptEvent& event : script->Events()) {
-        if (event.time < previous) __builtin_trap();
-        previous = event.time;
+        if (event.time < previous || event.time < 0.0) __builtin_trap();
+        previous = event.kind == quorvale::ScriptEvent::Kind::Settle ? 0.0 : event.time;
     }
     return 0;
 }
