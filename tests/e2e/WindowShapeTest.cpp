@@ -179,6 +179,18 @@ void ExpectMade(const Look& look, const Screen& screen) {
     }
 }
 
+// What every look must show: its steps came to rest, its overlay and what it made are there, and
+// no text is below 11 px, overflowing, clipped or drawn over another.
+void ExpectLegible(const Look& look, const Screen& screen) {
+    EXPECT_EQ(look.err.find("did not come to rest"), std::string::npos) << look.err;
+    ExpectOverlay(look, screen);
+    ExpectMade(look, screen);
+    const auto& text = look.state["text"];
+    EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
+    EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
+    EXPECT_TRUE(text["faults"].empty()) << text["faults"];
+}
+
 int Distance(std::uint32_t a, std::uint32_t b) {
     int total = 0;
     for (int shift : {0, 8, 16}) total += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
@@ -196,13 +208,7 @@ TEST_P(WindowShape, EveryScreenIsLegibleAndFramed) {
         SCOPED_TRACE(std::string(screen.name) + " at " + shape);
         const Look look = Take(dir, screen, shape);
         ASSERT_TRUE(look.state.is_object()) << "exit status " << look.status << "\n" << look.err;
-        EXPECT_EQ(look.err.find("did not come to rest"), std::string::npos) << look.err;
-        ExpectOverlay(look, screen);
-        ExpectMade(look, screen);
-        const auto& text = look.state["text"];
-        EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
-        EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
-        EXPECT_TRUE(text["faults"].empty()) << text["faults"];
+        ExpectLegible(look, screen);
         if (look.state.contains("board") && !screen.menu) {
             const auto& board = look.state["board"];
             const auto bounds = board["bounds"].get<std::vector<double>>();
@@ -249,15 +255,9 @@ TEST_P(WindowLanguage, EveryScreenFitsAndEveryTextComesFromACatalogue) {
         if (screen.overlay && std::string(screen.overlay) == "interstitial") env["QUORVALE_AD_COOLDOWN"] = kAdCooldown;
         const Look look = Take(dir, screen, "338x600", env);
         ASSERT_TRUE(look.state.is_object()) << "exit status " << look.status << "\n" << look.err;
-        EXPECT_EQ(look.err.find("did not come to rest"), std::string::npos) << look.err;
-        ExpectOverlay(look, screen);
-        ExpectMade(look, screen);
-        const auto& text = look.state["text"];
-        EXPECT_GE(text["smallest_px"].get<double>(), 11.0) << text["smallest"];
-        EXPECT_TRUE(text["overflowing"].empty()) << text["overflowing"];
-        EXPECT_TRUE(text["faults"].empty()) << text["faults"];
+        ExpectLegible(look, screen);
         if (std::string(language) != "qps") continue;
-        for (const auto& drawn : text["drawn"]) {
+        for (const auto& drawn : look.state["text"]["drawn"]) {
             const std::string shown = drawn.get<std::string>();
             // Numbers and times (the clock's "1.3 s") are not texts of a catalogue.
             static const std::regex kNumber(R"([0-9.%]+( s)?)");

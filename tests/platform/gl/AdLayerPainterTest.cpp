@@ -11,6 +11,7 @@
 #include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/Window.h"
+#include "support/HiddenWindow.h"
 #include "progress/UserData.h"
 #include "services/AdmobAdapters.h"
 #include "services/HouseAdNetwork.h"
@@ -34,11 +35,8 @@ const glm::ivec3 kBackdrop{214, 236, 224};
 class AdLayerPainterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+        if (!test::OpenHiddenWindow(window)) return;
         std::string error;
-        WindowOptions options;
-        options.hidden = true;
-        ASSERT_TRUE(window.Open(options, error)) << error;
         UserData::SetStore(std::make_shared<MemoryPreferenceStore>());
         Native::SetServices(std::make_unique<HeadlessNativeServices>(Native::kDefaultPackageId));
         engine = std::make_unique<Engine>();

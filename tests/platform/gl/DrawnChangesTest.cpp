@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/window/Window.h"
+#include "support/HiddenWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -31,11 +32,8 @@ const std::filesystem::path kChangesPictures = std::filesystem::path(QUORVALE_FI
 class DrawnChangesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+        if (!test::OpenHiddenWindow(window)) return;
         std::string error;
-        WindowOptions options;
-        options.hidden = true;
-        ASSERT_TRUE(window.Open(options, error)) << error;
         engine = std::make_unique<Engine>();
         engine->AddSystem<Input>().SetScreenSize(window.Size().x, window.Size().y);
         GlRendererOptions look;

@@ -1,6 +1,7 @@
 #include "platform/gl/GlProgram.h"
 
 #include "platform/window/Window.h"
+#include "support/HiddenWindow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,10 @@ std::vector<std::filesystem::path> ProgramFiles(const std::filesystem::path& fol
 class GlProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
         WindowOptions options;
-        options.hidden = true;
         options.width = 64;
         options.height = 64;
-        std::string error;
-        ASSERT_TRUE(window.Open(options, error)) << error;
+        if (!test::OpenHiddenWindow(window, options)) return;
         GLint formats = 0;
         glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
         if (formats <= 0) GTEST_SKIP() << "the GL driver keeps no programs in binary form";

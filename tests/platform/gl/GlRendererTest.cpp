@@ -9,6 +9,7 @@
 #include "platform/gl/PngEncoder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/window/Window.h"
+#include "support/HiddenWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,8 @@ namespace {
 class GlRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+        if (!test::OpenHiddenWindow(window)) return;
         std::string error;
-        WindowOptions options;
-        options.hidden = true;
-        ASSERT_TRUE(window.Open(options, error)) << error;
         engine = std::make_unique<Engine>();
         input = &engine->AddSystem<Input>();
         renderer = &engine->AddSystem<GlRenderer>();

@@ -1,5 +1,6 @@
 #include "platform/gl/GlTextCache.h"
 #include "platform/window/Window.h"
+#include "support/HiddenWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,8 @@ namespace {
 class GlTextCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+        if (!test::OpenHiddenWindow(window)) return;
         std::string error;
-        WindowOptions options;
-        options.hidden = true;
-        ASSERT_TRUE(window.Open(options, error)) << error;
         cache = std::make_unique<GlTextCache>();
         ASSERT_TRUE(cache->Open("DejaVu Sans", error)) << error;
     }

@@ -13,6 +13,7 @@
 #include "platform/ui/Sprite.h"
 #include "platform/window/AlertDialog.h"
 #include "platform/window/Window.h"
+#include "support/HiddenWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -32,13 +33,11 @@ const std::filesystem::path kPictures = std::filesystem::path(QUORVALE_FIXTURES)
 class WidgetPainterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
-        std::string error;
         WindowOptions options;
-        options.hidden = true;
         options.width = 750;
         options.height = 1334;
-        ASSERT_TRUE(window.Open(options, error)) << error;
+        if (!test::OpenHiddenWindow(window, options)) return;
+        std::string error;
         engine = std::make_unique<Engine>();
         input = &engine->AddSystem<Input>();
         GlRendererOptions look;

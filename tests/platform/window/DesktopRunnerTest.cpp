@@ -8,6 +8,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Sprite.h"
 #include "platform/window/Window.h"
+#include "support/HiddenWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,9 @@ struct AtFrame : Behaviour {
 };
 
 TEST(DesktopRunnerTest, AStopRequestedDuringAFrameEndsTheRunAfterIt) {
-    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
     Window window;
+    if (!test::OpenHiddenWindow(window)) return;
     std::string error;
-    WindowOptions options;
-    options.hidden = true;
-    ASSERT_TRUE(window.Open(options, error)) << error;
     auto engine = std::make_unique<Engine>();
     Input& input = engine->AddSystem<Input>();
     GlRenderer& renderer = engine->AddSystem<GlRenderer>();
@@ -57,12 +55,9 @@ TEST(DesktopRunnerTest, AStopRequestedDuringAFrameEndsTheRunAfterIt) {
 
 // Frames in which nothing drawn changed are not shown again: the window shows them already.
 TEST(DesktopRunnerTest, FramesInWhichNothingChangedAreNotPresented) {
-    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
     Window window;
+    if (!test::OpenHiddenWindow(window)) return;
     std::string error;
-    WindowOptions options;
-    options.hidden = true;
-    ASSERT_TRUE(window.Open(options, error)) << error;
     auto engine = std::make_unique<Engine>();
     Input& input = engine->AddSystem<Input>();
     GlRenderer& renderer = engine->AddSystem<GlRenderer>();
@@ -109,13 +104,10 @@ class DesktopRunnerHandoverTest : public ::testing::TestWithParam<HandoverCase> 
 // shown, and does not count against the frame limit; a game that never shows UI is still shown
 // after a few such frames.
 TEST_P(DesktopRunnerHandoverTest, TheFirstFrameShownIsTheSceneAfterTheHandover) {
-    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
     const HandoverCase& c = GetParam();
     Window window;
+    if (!test::OpenHiddenWindow(window)) return;
     std::string error;
-    WindowOptions options;
-    options.hidden = true;
-    ASSERT_TRUE(window.Open(options, error)) << error;
     auto engine = std::make_unique<Engine>();
     Input& input = engine->AddSystem<Input>();
     GlRendererOptions look;
