@@ -329,14 +329,18 @@ void LoadWindowIcon(WindowOptions& windowOptions) {
         return;
     }
     const int kSide = icon->width;
-    // Rows of the atlas, with the alpha taken back out of the colours.
+    const std::vector<std::uint8_t> pixels = atlas.PicturePixels(*icon);
+    if (pixels.empty()) {
+        Log::Info("No window icon: its pixels cannot be read");
+        return;
+    }
+    // The picture's pixels, with the alpha taken back out of the colours.
     windowOptions.iconSide = kSide;
     windowOptions.iconRgba.resize(static_cast<std::size_t>(kSide) * kSide * 4);
-    const auto& pixels = atlas.Pixels();
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
-            const std::size_t from = (static_cast<std::size_t>(icon->y + y) * atlas.Width() + icon->x + x) * 4;
-            const std::size_t to = (static_cast<std::size_t>(y) * kSide + x) * 4;
+            const std::size_t from = (static_cast<std::size_t>(y) * kSide + x) * 4;
+            const std::size_t to = from;
             const int alpha = pixels[from + 3];
             for (int c = 0; c < 3; ++c)
                 windowOptions.iconRgba[to + c] =

@@ -99,6 +99,7 @@ void GlWidgetPainter::Release() {
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
     for (GlProgram& program : _programs) program.Release();
+    ReleaseSeparate();
     _atlasTexture = _vao = _vbo = 0;
     _images.clear();
     ClearQuads();
@@ -147,17 +148,72 @@ void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _atlas.Width(), _atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    // The shared band only: the first rows of the pixels.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _atlas.Width(), _atlas.SharedHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  _atlas.Pixels().data());
+    ReleaseSeparate();
     ++_atlasGeneration;
-    Log::Info("UI pictures: {} x {} pixels at {:.2f} pixels a unit{}", _atlas.Width(), _atlas.Height(), pixelsPerUnit,
-              _atlas.FromCache() ? ", from the cache" : "");
+    Log::Info("UI pictures: {} x {} pixels at {:.2f} pixels a unit, the top {} rows shared{}", _atlas.Width(),
+              _atlas.Height(), pixelsPerUnit, _atlas.SharedHeight(), _atlas.FromCache() ? ", from the cache" : "");
     _atlas.ReleasePixels();
+}
+
+const GlWidgetPainter::SeparatePicture* GlWidgetPainter::Separate(const std::string& name, const AtlasSprite& sprite) {
+    if (const auto it = _separate.find(name); it != _separate.end()) {
+        it->second.lastDrawn = _frame;
+        return &it->second;
+    }
+    const std::vector<std::uint8_t> pixels = _atlas.PicturePixels(sprite);
+    if (pixels.empty()) {
+        if (_missing.insert(name).second) Log::Error("The UI picture '{}' cannot be drawn: its pixels are gone", name);
+        return nullptr;
+    }
+    // Transparent pixels around it, as in the atlas, so its edges are filtered as they were there.
+    constexpr int kPad = SvgAtlas::kPadding;
+    const int width = sprite.width + 2 * kPad, height = sprite.height + 2 * kPad;
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    const std::size_t row = static_cast<std::size_t>(sprite.width) * 4;
+    for (int y = 0; y < sprite.height; ++y)
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    padded.begin() + static_cast<std::ptrdiff_t>(((y + kPad) * width + kPad) * 4));
+    SeparatePicture picture;
+    picture.content = ++_separateMade;
+    picture.lastDrawn = _frame;
+    glGenTextures(1, &picture.texture);
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+    return &_separate.emplace(name, picture).first->second;
+}
+
+void GlWidgetPainter::ReleaseSeparate() {
+    for (auto& [name, picture] : _separate) glDeleteTextures(1, &picture.texture);
+    _separate.clear();
+}
+
+std::vector<std::string> GlWidgetPainter::SeparateTextures() const {
+    std::vector<std::string> names;
+    for (const auto& [name, picture] : _separate) names.push_back(name);
+    return names;
 }
 
 void GlWidgetPainter::ClearQuads() {
     _vertices.clear();
     _quads.clear();
+    // A new canvas: large pictures undrawn for long give their textures back.
+    ++_frame;
+    for (auto it = _separate.begin(); it != _separate.end();) {
+        if (_frame - it->second.lastDrawn > kSeparateFrames) {
+            glDeleteTextures(1, &it->second.texture);
+            it = _separate.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void GlWidgetPainter::Begin(const CanvasLayout& layout, int width, int height, GlTextCache* text) {
@@ -245,12 +301,28 @@ bool GlWidgetPainter::DrawSprite(const std::string& name, const glm::vec2& centr
         if (_missing.insert(name).second) Log::Error("There is no UI picture named '{}'", name);
         return false;
     }
-    const float aw = static_cast<float>(_atlas.Width()), ah = static_cast<float>(_atlas.Height());
+    // Texture coordinates in pixels of the texture the picture is drawn from, whose size is aw x ah.
+    GLuint texture = _atlasTexture;
+    std::uint64_t content = 0;
+    float ox = 0.0f, oy = 0.0f;
+    float aw = static_cast<float>(_atlas.Width()), ah = static_cast<float>(_atlas.SharedHeight());
+    if (sprite->separate) {
+        const SeparatePicture* picture = Separate(name, *sprite);
+        if (!picture) return false;
+        texture = picture->texture;
+        content = picture->content;
+        // Its texture holds it with the atlas's padding around.
+        ox = static_cast<float>(sprite->x - SvgAtlas::kPadding);
+        oy = static_cast<float>(sprite->y - SvgAtlas::kPadding);
+        aw = static_cast<float>(sprite->width + 2 * SvgAtlas::kPadding);
+        ah = static_cast<float>(sprite->height + 2 * SvgAtlas::kPadding);
+    }
+    const float x0 = sprite->x - ox, y0 = sprite->y - oy;
     const glm::vec2 low = _layout.ToScreen(centre - size * 0.5f), high = _layout.ToScreen(centre + size * 0.5f);
     if (sprite->slice <= 0.0f) {
-        // u0, v0 (top), u1, v1 (bottom) of the picture in the atlas.
-        Quad(Mode::Picture, _atlasTexture, {low.x, low.y, high.x - low.x, high.y - low.y},
-             {sprite->x / aw, sprite->y / ah, (sprite->x + sprite->width) / aw, (sprite->y + sprite->height) / ah}, tint);
+        // u0, v0 (top), u1, v1 (bottom) of the picture in its texture.
+        Quad(Mode::Picture, texture, {low.x, low.y, high.x - low.x, high.y - low.y},
+             {x0 / aw, y0 / ah, (x0 + sprite->width) / aw, (y0 + sprite->height) / ah}, tint, 0.0f, content);
         return true;
     }
     // Nine parts: corners keep their size (up to half the box), edges and middle stretch.
@@ -259,17 +331,15 @@ bool GlWidgetPainter::DrawSprite(const std::string& name, const glm::vec2& centr
     const float texCorner = sprite->slice * static_cast<float>(sprite->width) / sprite->designSize.x;
     const float xs[4] = {low.x, low.x + corner, high.x - corner, high.x};
     const float ys[4] = {low.y, low.y + corner, high.y - corner, high.y};  // bottom up
-    const float us[4] = {static_cast<float>(sprite->x), sprite->x + texCorner, sprite->x + sprite->width - texCorner,
-                         static_cast<float>(sprite->x + sprite->width)};
-    // Atlas rows run top-down: the bottom of the screen box is the bottom row of the picture.
-    const float vs[4] = {static_cast<float>(sprite->y + sprite->height), sprite->y + sprite->height - texCorner,
-                         sprite->y + texCorner, static_cast<float>(sprite->y)};
+    const float us[4] = {x0, x0 + texCorner, x0 + sprite->width - texCorner, x0 + sprite->width};
+    // Texture rows run top-down: the bottom of the screen box is the bottom row of the picture.
+    const float vs[4] = {y0 + sprite->height, y0 + sprite->height - texCorner, y0 + texCorner, y0};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
             const float w = xs[column + 1] - xs[column], h = ys[row + 1] - ys[row];
             if (w <= 0.0f || h <= 0.0f) continue;
-            Quad(Mode::Picture, _atlasTexture, {xs[column], ys[row], w, h},
-                 {us[column] / aw, vs[row + 1] / ah, us[column + 1] / aw, vs[row] / ah}, tint);
+            Quad(Mode::Picture, texture, {xs[column], ys[row], w, h},
+                 {us[column] / aw, vs[row + 1] / ah, us[column + 1] / aw, vs[row] / ah}, tint, 0.0f, content);
         }
     return true;
 }

@@ -97,6 +97,9 @@ public:
     const TextRecord& Texts() const { return _texts; }
     const SvgAtlas& Atlas() const { return _atlas; }
     bool HasAtlas() const { return _atlasTexture != 0; }
+    // The large pictures that have a texture now; each lets it go after this many frames undrawn.
+    std::vector<std::string> SeparateTextures() const;
+    static constexpr int kSeparateFrames = 120;
 
     // Draws a picture of the atlas over a canvas box; false when there is no such picture.
     bool DrawSprite(const std::string& name, const glm::vec2& centre, const glm::vec2& size, const glm::vec4& tint);
@@ -148,6 +151,19 @@ private:
         std::weak_ptr<char> life;
     };
     std::map<const ImageWidget*, Image> _images;
+    // Textures of the atlas's large pictures, each made when first drawn and let go after
+    // kSeparateFrames frames undrawn; `content` is new for each texture made.
+    struct SeparatePicture {
+        GLuint texture = 0;
+        std::uint64_t content = 0;
+        int lastDrawn = 0;
+    };
+    std::map<std::string, SeparatePicture, std::less<>> _separate;
+    std::uint64_t _separateMade = 0;
+    int _frame = 0;
+    // The texture of a large picture, made now if need be; null when its pixels cannot be had.
+    const SeparatePicture* Separate(const std::string& name, const AtlasSprite& sprite);
+    void ReleaseSeparate();
     CanvasLayout _layout{1.0f, 1.0f};
     int _width = 0, _height = 0;
     GlTextCache* _text = nullptr;

@@ -20,7 +20,10 @@
 #include <iterator>
 #include <sstream>
 
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvale {
@@ -200,7 +203,7 @@ bool ListPictures(const std::filesystem::path& folder, std::vector<std::filesyst
 float ClampedScale(float pixelsPerUnit) { return std::clamp(pixelsPerUnit, 0.05f, 8.0f); }
 
 // What a cache file starts with; the digit changes with the layout of the file or of the atlas.
-constexpr char kCacheMagic[8] = {'Q', 'V', 'A', 'T', 'L', 'A', 'S', '2'};
+constexpr char kCacheMagic[8] = {'Q', 'V', 'A', 'T', 'L', 'A', 'S', '3'};
 
 // 64-bit FNV-1a, continued from `hash`.
 std::uint64_t Fnv(std::uint64_t hash, const void* data, std::size_t size) {
@@ -255,11 +258,12 @@ bool SvgAtlas::Load(const std::filesystem::path& file, float scale) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     char magic[sizeof kCacheMagic];
-    std::uint32_t width = 0, height = 0, count = 0;
+    std::uint32_t width = 0, height = 0, sharedHeight = 0, count = 0;
     float built = 0.0f;
     if (!in.read(magic, sizeof magic) || std::memcmp(magic, kCacheMagic, sizeof magic) != 0 || !Get(in, width) ||
-        !Get(in, height) || !Get(in, built) || !Get(in, count) || built != scale || width == 0 || height == 0 ||
-        width > static_cast<std::uint32_t>(kMaximumWidth) || height > 65536 || count > 65536)
+        !Get(in, height) || !Get(in, sharedHeight) || !Get(in, built) || !Get(in, count) || built != scale ||
+        width == 0 || height == 0 || width > static_cast<std::uint32_t>(kMaximumWidth) || height > 65536 ||
+        sharedHeight == 0 || sharedHeight > height || count > 65536)
         return false;
     std::map<std::string, AtlasSprite, std::less<>> sprites;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -268,38 +272,54 @@ bool SvgAtlas::Load(const std::filesystem::path& file, float scale) {
         std::string name(length, '\0');
         AtlasSprite sprite;
         std::int32_t box[4];
+        std::uint8_t separate = 0;
         if (!in.read(name.data(), length) || !Get(in, box) || !Get(in, sprite.designSize.x) ||
-            !Get(in, sprite.designSize.y) || !Get(in, sprite.slice))
+            !Get(in, sprite.designSize.y) || !Get(in, sprite.slice) || !Get(in, separate) || separate > 1)
             return false;
         sprite.x = box[0], sprite.y = box[1], sprite.width = box[2], sprite.height = box[3];
-        if (sprite.x < 0 || sprite.y < 0 || sprite.width <= 0 || sprite.height <= 0 ||
-            sprite.x + sprite.width > static_cast<int>(width) || sprite.y + sprite.height > static_cast<int>(height))
+        sprite.separate = separate == 1;
+        // A shared picture lies in the shared band, a separate one below it.
+        const int top = sprite.separate ? static_cast<int>(sharedHeight) : 0;
+        const int bottom = sprite.separate ? static_cast<int>(height) : static_cast<int>(sharedHeight);
+        if (sprite.x < 0 || sprite.y < top || sprite.width <= 0 || sprite.height <= 0 ||
+            sprite.x + sprite.width > static_cast<int>(width) || sprite.y + sprite.height > bottom)
             return false;
         sprites.emplace(std::move(name), sprite);
     }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size())) ||
-        in.peek() != std::char_traits<char>::eof())
-        return false;
+    // The shared band is read now; the rest of the file must hold the other rows, and is read from
+    // when a large picture is first drawn.
+    const std::uint64_t pixelsAt = static_cast<std::uint64_t>(in.tellg());
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(width) * 4;
+    std::error_code failure;
+    if (std::filesystem::file_size(file, failure) != pixelsAt + rowBytes * height || failure) return false;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rowBytes * sharedHeight));
+    if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()))) return false;
+    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
     _sprites = std::move(sprites);
     _pixels = std::move(pixels);
+    _firstHeldRow = 0;
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
+    _sharedHeight = static_cast<int>(sharedHeight);
     _pixelsPerUnit = scale;
     _fromCache = true;
+    KeepFile(descriptor, pixelsAt);
     return true;
 }
 
-void SvgAtlas::Save(const std::filesystem::path& file) const {
+void SvgAtlas::Save(const std::filesystem::path& file) {
     std::error_code failure;
     std::filesystem::create_directories(file.parent_path(), failure);
     // Written aside and renamed into place, so a game starting meanwhile never reads half a file.
     const std::filesystem::path partial = file.string() + "." + std::to_string(getpid()) + ".partial";
+    std::uint64_t pixelsAt = 0;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out.write(kCacheMagic, sizeof kCacheMagic);
         Put(out, static_cast<std::uint32_t>(_width));
         Put(out, static_cast<std::uint32_t>(_height));
+        Put(out, static_cast<std::uint32_t>(_sharedHeight));
         Put(out, _pixelsPerUnit);
         Put(out, static_cast<std::uint32_t>(_sprites.size()));
         for (const auto& [name, sprite] : _sprites) {
@@ -310,7 +330,9 @@ void SvgAtlas::Save(const std::filesystem::path& file) const {
             Put(out, sprite.designSize.x);
             Put(out, sprite.designSize.y);
             Put(out, sprite.slice);
+            Put(out, static_cast<std::uint8_t>(sprite.separate ? 1 : 0));
         }
+        pixelsAt = static_cast<std::uint64_t>(out.tellp());
         out.write(reinterpret_cast<const char*>(_pixels.data()), static_cast<std::streamsize>(_pixels.size()));
         if (!out.flush()) {
             out.close();
@@ -324,6 +346,16 @@ void SvgAtlas::Save(const std::filesystem::path& file) const {
         std::filesystem::remove(partial, failure);
         return;
     }
+    // Open from now on, if it holds every pixel: a pruning by another start or a removed cache
+    // leaves what it holds readable.
+    if (const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC); descriptor >= 0) {
+        struct stat status {};
+        if (fstat(descriptor, &status) == 0 &&
+            static_cast<std::uint64_t>(status.st_size) == pixelsAt + static_cast<std::uint64_t>(_pixels.size()))
+            KeepFile(descriptor, pixelsAt);
+        else
+            close(descriptor);
+    }
     // The newest few stay: one for each scale the window was lately drawn at.
     std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> cached;
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), failure)) {
@@ -333,6 +365,64 @@ void SvgAtlas::Save(const std::filesystem::path& file) const {
     }
     std::sort(cached.begin(), cached.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t i = kCachedAtlases; i < cached.size(); ++i) std::filesystem::remove(cached[i].second, failure);
+}
+
+SvgAtlas::~SvgAtlas() { KeepFile(-1, 0); }
+
+void SvgAtlas::KeepFile(int descriptor, std::uint64_t pixelsAt) {
+    if (_file >= 0) close(_file);
+    _file = descriptor;
+    _filePixelsAt = pixelsAt;
+}
+
+void SvgAtlas::ReleasePixels() {
+    const std::size_t rowBytes = static_cast<std::size_t>(_width) * 4;
+    const int heldRows = rowBytes ? static_cast<int>(_pixels.size() / rowBytes) : 0;
+    if (_file >= 0 || _firstHeldRow + heldRows <= _sharedHeight) {
+        std::vector<std::uint8_t>().swap(_pixels);
+        _firstHeldRow = 0;
+        return;
+    }
+    // No file to read them from: the large pictures' band stays.
+    if (_firstHeldRow >= _sharedHeight) return;
+    const auto from = _pixels.begin() + static_cast<std::ptrdiff_t>((_sharedHeight - _firstHeldRow) * rowBytes);
+    std::vector<std::uint8_t>(from, _pixels.end()).swap(_pixels);
+    _firstHeldRow = _sharedHeight;
+}
+
+std::vector<std::uint8_t> SvgAtlas::PicturePixels(const AtlasSprite& sprite) const {
+    const std::size_t rowBytes = static_cast<std::size_t>(_width) * 4;
+    const std::size_t pictureRow = static_cast<std::size_t>(sprite.width) * 4;
+    if (sprite.width <= 0 || sprite.height <= 0 || sprite.x < 0 || sprite.y < 0 || sprite.x + sprite.width > _width ||
+        sprite.y + sprite.height > _height)
+        return {};
+    std::vector<std::uint8_t> pixels(pictureRow * static_cast<std::size_t>(sprite.height));
+    const int heldRows = rowBytes ? static_cast<int>(_pixels.size() / rowBytes) : 0;
+    if (sprite.y >= _firstHeldRow && sprite.y + sprite.height <= _firstHeldRow + heldRows) {
+        for (int row = 0; row < sprite.height; ++row) {
+            const auto from = _pixels.begin() + static_cast<std::ptrdiff_t>(
+                                                    (sprite.y - _firstHeldRow + row) * rowBytes + sprite.x * 4ULL);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(pictureRow), pixels.begin() + row * pictureRow);
+        }
+        return pixels;
+    }
+    if (_file < 0) return {};
+    for (int row = 0; row < sprite.height; ++row) {
+        const std::uint64_t at = _filePixelsAt + (static_cast<std::uint64_t>(sprite.y + row)) * rowBytes + sprite.x * 4ULL;
+        std::size_t done = 0;
+        while (done < pictureRow) {
+            const ssize_t got = pread(_file, pixels.data() + row * pictureRow + done, pictureRow - done,
+                                      static_cast<off_t>(at + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                Log::Error("UI picture cannot be read back from its cache file: {}",
+                           got < 0 ? std::strerror(errno) : "the file is shorter than it was");
+                return {};
+            }
+            done += static_cast<std::size_t>(got);
+        }
+    }
+    return pixels;
 }
 
 bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, std::string& error) {
@@ -358,17 +448,20 @@ bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, s
         return false;
     }
 
-    // Shelves: tallest pictures first, each row as high as its first picture.
-    std::vector<const Picture*> order;
-    for (const Picture& picture : pictures) order.push_back(&picture);
-    std::stable_sort(order.begin(), order.end(), [](const Picture* a, const Picture* b) { return a->height > b->height; });
+    // Shelves: tallest pictures first, each row as high as its first picture; the large pictures
+    // in shelves of their own below the shared ones.
+    std::vector<const Picture*> shared, separate;
+    for (const Picture& picture : pictures)
+        (picture.designSize.x * picture.designSize.y >= kSeparateArea ? separate : shared).push_back(&picture);
+    const auto tallestFirst = [](const Picture* a, const Picture* b) { return a->height > b->height; };
+    std::stable_sort(shared.begin(), shared.end(), tallestFirst);
+    std::stable_sort(separate.begin(), separate.end(), tallestFirst);
     int widest = 0;
-    for (const Picture* picture : order) widest = std::max(widest, picture->width + 2 * kPadding);
-    // Every power-of-two width from the widest picture's up is tried, and the one whose shelves
-    // cover the fewest pixels is kept. The atlas is as tall as its shelves (GL 3.3 textures need
-    // no power-of-two side), so no texture memory holds rows nothing is drawn from.
-    const auto pack = [&order](int width, std::map<std::string, AtlasSprite, std::less<>>* placed) {
-        int x = 0, y = 0, shelf = 0;
+    for (const Picture& picture : pictures) widest = std::max(widest, picture.width + 2 * kPadding);
+    // Shelves of these pictures from row `top` in a band `width` wide; gives the row below them.
+    const auto pack = [](const std::vector<const Picture*>& order, int width, int top,
+                         std::map<std::string, AtlasSprite, std::less<>>* placed) {
+        int x = 0, y = top, shelf = 0;
         for (const Picture* picture : order) {
             const int w = picture->width + 2 * kPadding, h = picture->height + 2 * kPadding;
             if (x + w > width) {
@@ -384,6 +477,7 @@ bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, s
                 sprite.height = picture->height;
                 sprite.designSize = picture->designSize;
                 sprite.slice = picture->slice;
+                sprite.separate = top > 0;
                 (*placed)[picture->name] = sprite;
             }
             x += w;
@@ -391,20 +485,30 @@ bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, s
         }
         return y + shelf;
     };
+    // Every power-of-two width from the widest picture's up is tried, and the one whose shared
+    // shelves cover the fewest pixels is kept (then the fewest in all). The atlas is as tall as its
+    // shelves (GL 3.3 textures need no power-of-two side), so no texture memory holds rows nothing
+    // is drawn from. The shared band has a row at least, so its texture is never empty.
     int width = 256;
     while (width < kMaximumWidth && width < widest) width *= 2;
-    int height = pack(width, nullptr);
-    for (int wider = width * 2; wider <= kMaximumWidth; wider *= 2) {
-        const int tall = pack(wider, nullptr);
-        if (static_cast<long>(wider) * tall < static_cast<long>(width) * height) {
+    const auto bands = [&](int wide) {
+        const int top = std::max(1, pack(shared, wide, 0, nullptr));
+        return std::pair<long, long>(static_cast<long>(wide) * top,
+                                     static_cast<long>(wide) * (separate.empty() ? top : pack(separate, wide, top, nullptr)));
+    };
+    std::pair<long, long> best = bands(width);
+    for (int wider = width * 2; wider <= kMaximumWidth; wider *= 2)
+        if (const auto area = bands(wider); area < best) {
+            best = area;
             width = wider;
-            height = tall;
         }
-    }
     std::map<std::string, AtlasSprite, std::less<>> placed;
-    pack(width, &placed);
+    const int sharedHeight = std::max(1, pack(shared, width, 0, &placed));
+    const int height = separate.empty() ? sharedHeight : pack(separate, width, sharedHeight, &placed);
 
+    KeepFile(-1, 0);
     _pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    _firstHeldRow = 0;
     for (const Picture& picture : pictures) {
         const AtlasSprite& sprite = placed[picture.name];
         for (int row = 0; row < picture.height; ++row) {
@@ -418,6 +522,7 @@ bool SvgAtlas::Build(const std::filesystem::path& folder, float pixelsPerUnit, s
     _fromCache = false;
     _width = width;
     _height = height;
+    _sharedHeight = sharedHeight;
     _pixelsPerUnit = scale;
     return true;
 #endif
@@ -432,15 +537,17 @@ bool SvgAtlas::SaveImage(const std::filesystem::path& folder, std::string& error
     image.height = static_cast<png_uint_32>(_height);
     image.format = PNG_FORMAT_RGBA;
     const std::string png = (folder / kImageName).string();
-    if (_pixels.empty() || !png_image_write_to_file(&image, png.c_str(), 0, _pixels.data(), 0, nullptr)) {
+    if (_pixels.size() != static_cast<std::size_t>(_width) * _height * 4 || _firstHeldRow != 0 ||
+        !png_image_write_to_file(&image, png.c_str(), 0, _pixels.data(), 0, nullptr)) {
         error = "cannot write " + png + (image.message[0] ? std::string(": ") + image.message : "");
         return false;
     }
     std::ofstream layout(folder / kLayoutName, std::ios::trunc);
-    layout << "quorvale-atlas 1 " << _width << ' ' << _height << ' ' << _pixelsPerUnit << '\n';
+    layout << "quorvale-atlas 2 " << _width << ' ' << _height << ' ' << _sharedHeight << ' ' << _pixelsPerUnit << '\n';
     for (const auto& [name, sprite] : _sprites)
         layout << name << ' ' << sprite.x << ' ' << sprite.y << ' ' << sprite.width << ' ' << sprite.height << ' '
-               << sprite.designSize.x << ' ' << sprite.designSize.y << ' ' << sprite.slice << '\n';
+               << sprite.designSize.x << ' ' << sprite.designSize.y << ' ' << sprite.slice << ' '
+               << (sprite.separate ? 1 : 0) << '\n';
     if (!layout.flush()) {
         error = "cannot write " + (folder / kLayoutName).string();
         return false;
@@ -452,10 +559,11 @@ bool SvgAtlas::LoadImage(const std::filesystem::path& folder, float pixelsPerUni
     const std::filesystem::path layoutFile = folder / kLayoutName, pngFile = folder / kImageName;
     std::ifstream layout(layoutFile);
     std::string magic;
-    int version = 0, width = 0, height = 0;
+    int version = 0, width = 0, height = 0, sharedHeight = 0;
     float built = 0.0f;
-    if (!(layout >> magic >> version >> width >> height >> built) || magic != "quorvale-atlas" || version != 1 ||
-        width <= 0 || height <= 0 || width > kMaximumWidth || height > 65536 || built <= 0.0f) {
+    if (!(layout >> magic >> version >> width >> height >> sharedHeight >> built) || magic != "quorvale-atlas" ||
+        version != 2 || width <= 0 || height <= 0 || width > kMaximumWidth || height > 65536 || sharedHeight <= 0 ||
+        sharedHeight > height || built <= 0.0f) {
         error = "no UI pictures in " + layoutFile.string();
         return false;
     }
@@ -468,14 +576,17 @@ bool SvgAtlas::LoadImage(const std::filesystem::path& folder, float pixelsPerUni
         std::istringstream fields(line);
         std::string name, rest;
         AtlasSprite sprite;
+        int separate = -1;
         if (!(fields >> name >> sprite.x >> sprite.y >> sprite.width >> sprite.height >> sprite.designSize.x >>
-              sprite.designSize.y >> sprite.slice) ||
-            (fields >> rest)) {
+              sprite.designSize.y >> sprite.slice >> separate) ||
+            (fields >> rest) || (separate != 0 && separate != 1)) {
             error = layoutFile.string() + ": the line \"" + line + "\" cannot be read";
             return false;
         }
-        if (sprite.x < 0 || sprite.y < 0 || sprite.width <= 0 || sprite.height <= 0 ||
-            sprite.x + sprite.width > width || sprite.y + sprite.height > height) {
+        sprite.separate = separate == 1;
+        const int top = sprite.separate ? sharedHeight : 0, bottom = sprite.separate ? height : sharedHeight;
+        if (sprite.x < 0 || sprite.y < top || sprite.width <= 0 || sprite.height <= 0 ||
+            sprite.x + sprite.width > width || sprite.y + sprite.height > bottom) {
             error = layoutFile.string() + ": picture " + name + " lies outside the atlas";
             return false;
         }
@@ -504,10 +615,13 @@ bool SvgAtlas::LoadImage(const std::filesystem::path& folder, float pixelsPerUni
         error = "cannot read " + png + ": " + image.message;
         return false;
     }
+    KeepFile(-1, 0);
     _sprites = std::move(sprites);
     _pixels = std::move(pixels);
+    _firstHeldRow = 0;
     _width = width;
     _height = height;
+    _sharedHeight = sharedHeight;
     // The scale asked for, so the painter asks again only when the window's scale moves on; the
     // pictures themselves stay at the scale they were drawn at and are filtered to size.
     _pixelsPerUnit = ClampedScale(pixelsPerUnit);

@@ -4,6 +4,11 @@
 // size in canvas units; a root attribute data-slice="N" marks a picture drawn in nine parts, its
 // corners N units square. Build again at a new scale when the window's pixel scale changes, so the
 // pictures stay crisp. A file that cannot be read is left out with one error line.
+//
+// Large pictures (the ads, the help pages, the ratings) are shown one or two at a time, yet held
+// together they were most of the atlas. They are packed in a band of their own below the shared
+// one: the painter keeps the shared band in one texture and gives a large picture a texture of its
+// own only while it is drawn.
 #include <glm/vec2.hpp>
 
 #include <cstdint>
@@ -22,6 +27,8 @@ struct AtlasSprite {
     glm::vec2 designSize{0.0f};
     // Corner size of a nine-part picture in canvas units; 0 for a picture drawn whole.
     float slice = 0.0f;
+    // A large picture, placed in the band below SharedHeight() and drawn from a texture of its own.
+    bool separate = false;
 };
 
 class SvgAtlas {
@@ -30,6 +37,8 @@ public:
     static constexpr int kPadding = 2;
     // The atlas grows in width up to this before its pictures are drawn smaller.
     static constexpr int kMaximumWidth = 4096;
+    // Pictures of at least this many square canvas units are separate (a large picture's band).
+    static constexpr float kSeparateArea = 28000.0f;
 
     // Rasterises every .svg in the folder. False with a reason when the folder holds no picture
     // that could be drawn.
@@ -58,22 +67,41 @@ public:
     std::vector<std::string> Names() const;
     int Width() const { return _width; }
     int Height() const { return _height; }
+    // Rows of the shared band, from the top; the large pictures' band lies below.
+    int SharedHeight() const { return _sharedHeight; }
     float PixelsPerUnit() const { return _pixelsPerUnit; }
-    // RGBA with premultiplied alpha, rows top-down; empty after ReleasePixels.
+    // RGBA with premultiplied alpha, rows top-down from the top: the whole atlas after Build and
+    // LoadImage, the shared band after a read from the cache, nothing after ReleasePixels.
     const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
-    // Lets the pixels go once they have been copied where they are drawn from; the pictures'
-    // places stay.
-    void ReleasePixels() { std::vector<std::uint8_t>().swap(_pixels); }
+    // A picture's own pixels, RGBA rows top-down; empty when they cannot be had (its cache file
+    // became unreadable). Large pictures stay readable after ReleasePixels.
+    std::vector<std::uint8_t> PicturePixels(const AtlasSprite& sprite) const;
+    // Lets the pixels go once the shared band has been copied where it is drawn from; the
+    // pictures' places stay. The large pictures are read again from the cache file when one is
+    // open, else their band stays held.
+    void ReleasePixels();
+
+    SvgAtlas() = default;
+    SvgAtlas(const SvgAtlas&) = delete;
+    SvgAtlas& operator=(const SvgAtlas&) = delete;
+    ~SvgAtlas();
 
 private:
     bool Load(const std::filesystem::path& file, float scale);
-    void Save(const std::filesystem::path& file) const;
+    void Save(const std::filesystem::path& file);
+    // Keeps the cache file open to read the large pictures from, or forgets it (-1).
+    void KeepFile(int descriptor, std::uint64_t pixelsAt);
 
     std::map<std::string, AtlasSprite, std::less<>> _sprites;
     bool _fromCache = false;
     std::vector<std::uint8_t> _pixels;
-    int _width = 0, _height = 0;
+    // The atlas row _pixels starts at.
+    int _firstHeldRow = 0;
+    int _width = 0, _height = 0, _sharedHeight = 0;
     float _pixelsPerUnit = 0.0f;
+    // The cache file holding these pixels, open for reading, and where in it the pixels start.
+    int _file = -1;
+    std::uint64_t _filePixelsAt = 0;
 };
 
 }  // namespace quorvale

@@ -17,6 +17,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/string_cast.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -231,6 +233,39 @@ TEST_F(WidgetPainterTest, TheDialogInAShortWideWindowIsLetterboxedAndLegible) {
     // Bars beside the canvas, the card in the middle.
     const glm::ivec3 card = At(shot, {375.0f, 760.0f});
     EXPECT_GT(card.r + card.g + card.b, 3 * 235);
+}
+
+// A large picture has a texture of its own while it is shown, and gets it back when shown again.
+TEST_F(WidgetPainterTest, ALargePictureHasATextureOnlyWhileItIsShown) {
+    const AtlasSprite* small = nullptr;
+    Sprite& ad = Object("Ad", {375, 667}).AddComponent<Sprite>();
+    ad.spriteName = "ad_house_rate";
+    ad.size = {600, 500};
+    Sprite& tile = Object("Tile", {375, 1150}).AddComponent<Sprite>();
+    tile.spriteName = "level_item_2";
+    tile.size = {130, 130};
+    const RgbImage shown = Draw();
+    Keep(shown, "ui-large-picture");
+    small = renderer->Widgets().Atlas().Find("level_item_2");
+    ASSERT_NE(small, nullptr);
+    ASSERT_TRUE(renderer->Widgets().Atlas().Find("ad_house_rate")->separate);
+    EXPECT_FALSE(small->separate);
+    EXPECT_EQ(renderer->Widgets().SeparateTextures(), std::vector<std::string>{"ad_house_rate"});
+    // The large star in the middle of the ad is orange, its card's corner light; the tile below
+    // keeps the orange ring of the shared texture.
+    const auto orange = [](glm::ivec3 c) { return c.r > 200 && c.g > 100 && c.g < 190 && c.b < 120; };
+    EXPECT_TRUE(orange(At(shown, {375, 750}))) << glm::to_string(At(shown, {375, 750}));
+    const glm::ivec3 card = At(shown, {375 - 270, 667 + 200});
+    EXPECT_GT(card.r + card.g + card.b, 3 * 200);
+    EXPECT_TRUE(orange(At(shown, {375.0f - 41.0f, 1150.0f + 2.0f})));
+
+    ad.visible = false;
+    for (int frame = 0; frame <= GlWidgetPainter::kSeparateFrames; ++frame) Draw();
+    EXPECT_TRUE(renderer->Widgets().SeparateTextures().empty());
+    ad.visible = true;
+    const RgbImage again = Draw();
+    EXPECT_EQ(renderer->Widgets().SeparateTextures(), std::vector<std::string>{"ad_house_rate"});
+    EXPECT_TRUE(orange(At(again, {375, 750})));
 }
 
 TEST_F(WidgetPainterTest, PicturesAreDrawnAgainAtANewPixelScale) {

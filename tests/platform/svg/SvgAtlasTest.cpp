@@ -191,6 +191,71 @@ TEST(SvgAtlasTest, ADamagedCacheFileIsDrawnAgainAndOnlyTheNewestFewAreKept) {
     EXPECT_EQ(CacheFiles(cache.Path()).size(), static_cast<std::size_t>(SvgAtlas::kCachedAtlases));
 }
 
+// Large pictures lie below the shared band, and their pixels can still be had once the atlas has
+// let its pixels go: from memory, from the cache file it wrote or read, even after the file is
+// removed, and from the browser's files.
+TEST(SvgAtlasTest, LargePicturesLieBelowTheSharedBandAndStayReadable) {
+    test::TempDir pictures, cache, image;
+    WriteSquare(pictures / "small.svg", "red");
+    std::ofstream(pictures / "large.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150"><rect width="200" height="150" fill="blue"/><rect width="20" height="10" fill="yellow"/></svg>)";
+    std::string error;
+    SvgAtlas drawn;
+    ASSERT_TRUE(drawn.Build(pictures.Path(), 1.0f, error)) << error;
+    const AtlasSprite &small = *drawn.Find("small"), &large = *drawn.Find("large");
+    EXPECT_FALSE(small.separate);
+    EXPECT_TRUE(large.separate);
+    EXPECT_LE(small.y + small.height, drawn.SharedHeight());
+    EXPECT_GE(large.y, drawn.SharedHeight());
+    EXPECT_EQ(drawn.Height(), large.y + large.height + SvgAtlas::kPadding);
+    const std::vector<std::uint8_t> want = drawn.PicturePixels(large);
+    ASSERT_EQ(want.size(), 200u * 150u * 4u);
+    // The first pixel is the yellow corner, the last the blue.
+    EXPECT_EQ(std::vector<std::uint8_t>(want.begin(), want.begin() + 4), (std::vector<std::uint8_t>{255, 255, 0, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(want.end() - 4, want.end()), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    ASSERT_TRUE(drawn.SaveImage(image.Path(), error)) << error;
+
+    const struct {
+        const char* how;
+        bool (*build)(SvgAtlas&, const std::filesystem::path&, const std::filesystem::path&, const std::filesystem::path&,
+                      std::string&);
+        bool fromCache;
+    } cases[] = {
+        {"drawn without a cache",
+         [](SvgAtlas& a, const auto& p, const auto&, const auto&, std::string& e) { return a.Build(p, 1.0f, e); }, false},
+        {"drawn into the cache",
+         [](SvgAtlas& a, const auto& p, const auto& c, const auto&, std::string& e) {
+             std::filesystem::remove_all(c);
+             return a.BuildCached(p, 1.0f, c, e);
+         },
+         false},
+        {"read from the cache",
+         [](SvgAtlas& a, const auto& p, const auto& c, const auto&, std::string& e) { return a.BuildCached(p, 1.0f, c, e); },
+         true},
+        {"read from the cache, which is then removed",
+         [](SvgAtlas& a, const auto& p, const auto& c, const auto&, std::string& e) {
+             const bool built = a.BuildCached(p, 1.0f, c, e);
+             std::filesystem::remove_all(c);
+             return built;
+         },
+         true},
+        {"loaded from the browser's files",
+         [](SvgAtlas& a, const auto&, const auto&, const auto& i, std::string& e) { return a.LoadImage(i, 1.0f, e); }, false},
+    };
+    for (const auto& c : cases) {
+        SvgAtlas atlas;
+        ASSERT_TRUE(c.build(atlas, pictures.Path(), cache.Path(), image.Path(), error)) << c.how << ": " << error;
+        EXPECT_EQ(atlas.FromCache(), c.fromCache) << c.how;
+        EXPECT_EQ(atlas.SharedHeight(), drawn.SharedHeight()) << c.how;
+        EXPECT_EQ(atlas.PicturePixels(*atlas.Find("small")), drawn.PicturePixels(small)) << c.how;
+        atlas.ReleasePixels();
+        EXPECT_EQ(atlas.PicturePixels(*atlas.Find("large")), want) << c.how << ", after the pixels were let go";
+        EXPECT_LE(atlas.Pixels().size(),
+                  static_cast<std::size_t>(atlas.Height() - atlas.SharedHeight()) * atlas.Width() * 4)
+            << c.how << ": the shared band is let go";
+    }
+}
+
 // The files the browser build draws from: pixels, places, sizes and slices come back exactly.
 TEST(SvgAtlasTest, TheSavedImageLoadsBackAsTheSameAtlas) {
     test::TempDir out;
