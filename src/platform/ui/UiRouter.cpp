@@ -83,6 +83,16 @@ void UiRouter::SetWidgets(std::vector<Button*> buttons, std::vector<InputField*>
         button->SetPressed(button == _pressed && _pointer && button->Contains(*_pointer));
     }
     for (InputField* field : _fields) field->SetFocused(field == _field);
+    // Last, since the click may take every button away: a key that came as this button slid in.
+    if (_arriving && (!Holds(_buttons, static_cast<const Button*>(_arriving)) || _frame - _arrivingAt > kArrivingFrames))
+        _arriving = nullptr;
+    if (_arriving && _focus == _arriving && Usable(_arriving)) {
+        Button* landed = _arriving;
+        _arriving = nullptr;
+        _lastClicked = landed;
+        _clickedAt = _frame;
+        landed->Click();
+    }
 }
 
 void UiRouter::FollowPanels(const std::vector<Button*>& live) {
@@ -146,6 +156,7 @@ void UiRouter::PointerMove(const glm::vec2& canvas) {
 
 void UiRouter::PointerDown(const glm::vec2& canvas, bool fromTouch) {
     if (!fromTouch) PointerMove(canvas);
+    _arriving = nullptr;
     if (_pressed) return;  // one press at a time
     Button* button = ButtonAt(canvas);
     // Pressing anywhere puts the keyboard focus away; pressing a field gives it the keyboard.
@@ -230,6 +241,7 @@ Button* UiRouter::Nearest(KeyCode arrow) const {
 }
 
 bool UiRouter::Key(KeyCode key, bool arrows) {
+    if (key != KeyCode::Return && key != KeyCode::Space) _arriving = nullptr;
     switch (key) {
         case KeyCode::Tab:
         case KeyCode::BackTab:
@@ -250,7 +262,18 @@ bool UiRouter::Key(KeyCode key, bool arrows) {
                 return true;
             }
             if (_field) return false;
-            if (!Usable(_focus)) return false;
+            if (!Usable(_focus)) {
+                // No focus yet, a panel's main button on its way: pressed when it lands.
+                if (_focus) return false;
+                for (Button* button : _buttons)
+                    if (button->isDefault && button->IsEnabled() && button->IsShown() &&
+                        std::find(_moving.begin(), _moving.end(), button) != _moving.end()) {
+                        _arriving = button;
+                        _arrivingAt = _frame;
+                        return true;
+                    }
+                return false;
+            }
             _lastClicked = _focus;
             _clickedAt = _frame;
             _focus->Click();

@@ -8,7 +8,9 @@
 // A button takes input only while it is settled: a button that moved since the last frame (its
 // panel sliding) is neither pressed nor focused. When a panel opens, its main button (`isDefault`)
 // takes the focus; when the focused button goes (its panel closed), the focus goes back to the
-// button that had it, or was clicked, before that panel opened.
+// button that had it, or was clicked, before that panel opened. Return or Space pressed while no
+// button has the focus and a panel's main button is still sliding in presses that button once it
+// lands and takes the focus (within kArrivingFrames), so a key pressed as a panel arrives is kept.
 #include "platform/input/Input.h"
 
 #include <glm/vec2.hpp>
@@ -57,6 +59,8 @@ public:
     void ClearFocus();
     // Enabled buttons in focus order: by focusOrder, then top to bottom and left to right.
     std::vector<Button*> FocusOrder() const;
+    // Frames a press waits for a main button that is sliding in.
+    static constexpr int kArrivingFrames = 30;
 
 private:
     bool Usable(const Button* button) const;
@@ -82,6 +86,9 @@ private:
     std::vector<Button*> _history;
     Button* _lastClicked = nullptr;
     Button* _lostFocus = nullptr;
+    // A main button pressed by a key while it slid in, and the frame of the key.
+    Button* _arriving = nullptr;
+    int _arrivingAt = 0;
     bool _focusLost = false;
     // Frames counted by SetWidgets, and when the last click and focus loss were.
     int _frame = 0;

@@ -207,6 +207,56 @@ TEST_F(RouterTest, AClickedFieldTakesTypingBackspaceAndReturn) {
     EXPECT_EQ(field.text, "") << "a whole character goes";
 }
 
+// Return pressed while a panel's main button slides in presses it once it lands, unless another
+// key or a press came between, or it is still sliding after the frames a key waits.
+TEST_F(RouterTest, AKeyPressedAsThePanelsMainButtonSlidesInPressesItWhenItLands) {
+    struct Case {
+        const char* what;
+        KeyCode key;
+        std::vector<KeyCode> between;
+        bool pointer;
+        int slidingFrames;
+        bool clicked;
+    };
+    const Case cases[] = {
+        {"return as it slides", KeyCode::Return, {}, false, 1, true},
+        {"space as it slides", KeyCode::Space, {}, false, 3, true},
+        {"tab between", KeyCode::Return, {KeyCode::Tab}, false, 1, false},
+        {"a press between", KeyCode::Return, {}, true, 1, false},
+        {"still sliding too long", KeyCode::Return, {}, false, UiRouter::kArrivingFrames + 2, false},
+    };
+    for (const Case& c : cases) {
+        buttons.clear();
+        clicks.clear();
+        router = UiRouter();
+        Add("Other", {400, 600});
+        Button& play = Add("Play", {100, 100});
+        play.isDefault = true;
+        Route();
+        play.position = {100, 110};
+        Route();
+        ASSERT_EQ(router.Focused(), nullptr) << c.what << ": a sliding button takes no focus";
+        EXPECT_TRUE(router.Key(c.key)) << c.what;
+        for (const KeyCode key : c.between) router.Key(key);
+        if (c.pointer) router.PointerDown({700, 1200});
+        for (int frame = 1; frame < c.slidingFrames; ++frame) {
+            play.position.y += 10.0f;
+            Route();
+        }
+        EXPECT_TRUE(clicks.empty()) << c.what << ": nothing is pressed while it slides";
+        Route();
+        Route();
+        EXPECT_EQ(clicks, c.clicked ? std::vector<std::string>{"Play"} : std::vector<std::string>{}) << c.what;
+    }
+    // With no main button on its way, a key with no focus is not taken.
+    buttons.clear();
+    router = UiRouter();
+    Add("Plain", {100, 100});
+    Route();
+    router.ClearFocus();
+    EXPECT_FALSE(router.Key(KeyCode::Return));
+}
+
 TEST(ButtonTest, OneSpriteForEveryStateAndATargetSpriteFollowsTheState) {
     Engine engine;
     SceneObject& object = engine.CreateObject("Stage");
