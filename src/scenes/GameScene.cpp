@@ -48,6 +48,10 @@ void GameScene::Build(Scene&) {
     auto& camera = cameraObject.AddComponent<Camera>();
     camera.orthographic = true;
     camera.orthographicSize = CameraController::ZOOMED_IN_SIZE;
+    // Everything drawn lies 25 to 45 units in front of the camera, and under 75 for the largest
+    // board a share code holds. With the far plane at 100 a 16-bit depth buffer steps 0.0015
+    // units, a few times finer than the 0.0115 a shadow lies over its floor along the view.
+    camera.farClipPlane = 100.0f;
     cameraObject.GetTransform().SetLocalEulerAngles({kCameraPitch, 0.0f, 0.0f});
     rig.AddComponent<BoardFraming>();
     rig.AddComponent<CameraController>();

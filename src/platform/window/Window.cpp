@@ -1,6 +1,9 @@
 #include "platform/window/Window.h"
 
 #include "platform/log/Log.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/window/GlxDepth.h"
+#endif
 
 #include <SDL.h>
 
@@ -198,9 +201,21 @@ bool Window::OpenWindow(const WindowOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const glm::ivec2 at = options.position.value_or(glm::ivec2(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED));
+#ifndef __EMSCRIPTEN__
+    // The scene needs 16 bits of depth; on X11 the smallest depth buffer is chosen by hand.
+    if (const auto small = glx::SmallDepth()) {
+        SDL_GLContext context = nullptr;
+        if (glx::OpenWindow(*small, options.title.c_str(), at.x, at.y, options.width, options.height, flags, _window,
+                            context)) {
+            _context = context;
+            Log::Info("A {}-bit depth buffer (GLX configuration {:#x})", small->depthBits, small->config);
+        }
+    }
+#endif
     for (const int depthBits : {24, 0}) {
+        if (_context) break;
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-        const glm::ivec2 at = options.position.value_or(glm::ivec2(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED));
         _window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, options.width, options.height, flags);
         if (!_window) {
             error = std::string("cannot create the window: ") + SDL_GetError();

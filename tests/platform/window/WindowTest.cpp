@@ -1,4 +1,6 @@
+#include "platform/gl/GlApi.h"
 #include "platform/render/CanvasLayout.h"
+#include "platform/window/GlxDepth.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
@@ -27,6 +29,30 @@ TEST(WindowTest, AShortWindowKeepsTheCanvasLegible) {
     EXPECT_GE(size.y, Window::kMinimumHeight);
     const CanvasLayout layout(static_cast<float>(size.x), static_cast<float>(size.y));
     EXPECT_GE(layout.Scale() * 34.0f, 15.0f) << "the dialog's message text in points";
+}
+
+// On X11 the window's depth buffer is the display's smallest of 16 bits or more (SDL alone would
+// take the largest), its context is OpenGL 3.3 core, and SDL takes it as its current one.
+TEST(WindowTest, OnX11TheDepthBufferIsTheSmallestOfSixteenBitsOrMore) {
+    if (const auto why = Window::CheckDisplay()) GTEST_SKIP() << *why;
+    Window window;
+    WindowOptions options;
+    options.hidden = true;
+    std::string error;
+    ASSERT_TRUE(window.Open(options, error)) << error;
+    const auto choice = glx::SmallDepth();
+    if (!choice) GTEST_SKIP() << "no X11 display with a depth buffer of 16 to 23 bits";
+    GLint bits = 0, major = 0, profile = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_EQ(bits, choice->depthBits);
+    EXPECT_GE(major, 3);
+    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+    EXPECT_NE(SDL_GL_GetCurrentWindow(), nullptr);
+    EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+    window.Swap();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // The software rasteriser gets one thread per 400,000 pixels of the window, at least one and no
