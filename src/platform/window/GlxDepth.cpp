@@ -30,9 +30,16 @@ std::optional<DepthChoice> SmallDepth() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::string_view(driver) != "x11" || SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", SDL_FALSE))
         return std::nullopt;
-    // A connection of our own for the query: SDL's opens with its first window.
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return std::nullopt;
+    // Asked on SDL's own connection, which a hidden window of no kind shows, so GLX starts once.
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (!probe) return std::nullopt;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(probe, &info) || info.subsystem != SDL_SYSWM_X11) {
+        SDL_DestroyWindow(probe);
+        return std::nullopt;
+    }
+    Display* display = info.info.x11.display;
     const int screen = DefaultScreen(display);
     std::optional<DepthChoice> best;
     int count = 0;
@@ -57,7 +64,7 @@ std::optional<DepthChoice> SmallDepth() {
         XFree(visual);
     }
     if (configs) XFree(configs);
-    XCloseDisplay(display);
+    SDL_DestroyWindow(probe);
     return best;
 }
 
