@@ -17,4 +17,16 @@ inline constexpr const char* kShaderPrelude = "#version 300 es\nprecision highp 
 inline constexpr const char* kShaderPrelude = "#version 330 core\n";
 #endif
 
+// Binds the texture to GL_TEXTURE_2D (made first while it is 0), filtered linearly and clamped at
+// its edges, ready for an upload of rows aligned to 4 bytes: how every picture, text and image is kept.
+inline void BindPictureTexture(GLuint& texture) {
+    if (!texture) glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 }  // namespace quorvale

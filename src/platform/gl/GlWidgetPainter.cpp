@@ -141,13 +141,7 @@ void GlWidgetPainter::RebuildAtlas(float pixelsPerUnit) {
         _atlasFailed = true;
         return;
     }
-    if (!_atlasTexture) glGenTextures(1, &_atlasTexture);
-    glBindTexture(GL_TEXTURE_2D, _atlasTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    BindPictureTexture(_atlasTexture);
     // The shared band only: the first rows of the pixels.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _atlas.Width(), _atlas.SharedHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  _atlas.Pixels().data());
@@ -179,13 +173,7 @@ const GlWidgetPainter::SeparatePicture* GlWidgetPainter::Separate(const std::str
     SeparatePicture picture;
     picture.content = ++_separateMade;
     picture.lastDrawn = _frame;
-    glGenTextures(1, &picture.texture);
-    glBindTexture(GL_TEXTURE_2D, picture.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    BindPictureTexture(picture.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
     return &_separate.emplace(name, picture).first->second;
 }
@@ -490,13 +478,7 @@ void GlWidgetPainter::DrawImage(const ImageWidget& image) {
     if (!image.HasPixels()) return;
     Image& entry = _images[&image];
     if (entry.revision != image.Revision()) {
-        if (!entry.texture) glGenTextures(1, &entry.texture);
-        glBindTexture(GL_TEXTURE_2D, entry.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        BindPictureTexture(entry.texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.PixelWidth(), image.PixelHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      image.Pixels().data());
         entry.revision = image.Revision();
