@@ -157,9 +157,12 @@ const GlWidgetPainter::SeparatePicture* GlWidgetPainter::Separate(const std::str
         it->second.lastDrawn = _frame;
         return &it->second;
     }
+    // A picture whose pixels could not be read is not read again every frame.
+    if (_unreadable.count(name)) return nullptr;
     const std::vector<std::uint8_t> pixels = _atlas.PicturePixels(sprite);
     if (pixels.empty()) {
-        if (_missing.insert(name).second) Log::Error("The UI picture '{}' cannot be drawn: its pixels are gone", name);
+        _unreadable.insert(name);
+        Log::Error("The UI picture '{}' cannot be drawn: its pixels are gone", name);
         return nullptr;
     }
     // Transparent pixels around it, as in the atlas, so its edges are filtered as they were there.
@@ -181,6 +184,7 @@ const GlWidgetPainter::SeparatePicture* GlWidgetPainter::Separate(const std::str
 void GlWidgetPainter::ReleaseSeparate() {
     for (auto& [name, picture] : _separate) glDeleteTextures(1, &picture.texture);
     _separate.clear();
+    _unreadable.clear();
 }
 
 std::vector<std::string> GlWidgetPainter::SeparateTextures() const {

@@ -160,6 +160,8 @@ private:
     };
     std::map<std::string, SeparatePicture, std::less<>> _separate;
     std::uint64_t _separateMade = 0;
+    // Large pictures whose pixels could not be read back, until the atlas is built again.
+    std::set<std::string, std::less<>> _unreadable;
     int _frame = 0;
     // The texture of a large picture, made now if need be; null when its pixels cannot be had.
     const SeparatePicture* Separate(const std::string& name, const AtlasSprite& sprite);
